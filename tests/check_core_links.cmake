@@ -1,0 +1,13 @@
+# Fails when the core library needs Qt Widgets or Qt Gui.
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${LIBRARY}")
+endif()
+if(NOT dyn MATCHES "libQt6Core")
+  message(FATAL_ERROR "the core library does not name Qt Core; is this the right file?\n${dyn}")
+endif()
+if(dyn MATCHES "libQt6(Widgets|Gui|PrintSupport)")
+  message(FATAL_ERROR "the core library depends on a GUI library:\n${dyn}")
+endif()
+message(STATUS "core library links Qt Core only")
