@@ -22,7 +22,8 @@ core::Decimal Value::toDecimal() const
     case Type::Integer: return core::Decimal::fromInteger(std::get<qint64>(data_));
     case Type::Decimal: return std::get<core::Decimal>(data_);
     case Type::Double: {
-        const auto d = core::Decimal::parse(QString::number(std::get<double>(data_), 'f', 10));
+        // 15 significant digits: what a double holds exactly enough for money.
+        const auto d = core::Decimal::parse(QString::number(std::get<double>(data_), 'g', 15));
         return d ? d->normalized() : core::Decimal();
     }
     case Type::Text: {

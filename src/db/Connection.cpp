@@ -1,0 +1,101 @@
+#include "db/Connection.h"
+
+#include "db/Catalogue.h"
+#include "db/Error.h"
+#include "db/odbc/OdbcConnection.h"
+#include "db/sqlite/SqliteConnection.h"
+
+namespace db {
+
+ResultSet Connection::query(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    std::vector<ResultSet> results = executeBatch(sql, params, timeoutSeconds);
+    for (ResultSet& r : results) {
+        if (r.hasColumns())
+            return std::move(r);
+    }
+    return {};
+}
+
+qint64 Connection::exec(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    qint64 total = 0;
+    for (const ResultSet& r : executeBatch(sql, params, timeoutSeconds)) {
+        if (r.rowsAffected() > 0)
+            total += r.rowsAffected();
+    }
+    return total;
+}
+
+QString Connection::statement(const QString& name) const
+{
+    return Catalogue::instance().text(name, dialect());
+}
+
+ResultSet Connection::queryNamed(const QString& name, const Params& params, int timeoutSeconds)
+{
+    return query(statement(name), params, timeoutSeconds);
+}
+
+qint64 Connection::execNamed(const QString& name, const Params& params, int timeoutSeconds)
+{
+    return exec(statement(name), params, timeoutSeconds);
+}
+
+Transaction::Transaction(Connection& connection)
+    : connection_(connection)
+{
+    if (connection_.transactionDepth_ == 0) {
+        connection_.beginTransaction();
+        connection_.rollbackOnly_ = false;
+    }
+    ++connection_.transactionDepth_;
+}
+
+Transaction::~Transaction()
+{
+    if (open_) {
+        try {
+            end(false);
+        } catch (...) {
+            // A failed rollback while unwinding: the server drops the transaction with the connection.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    end(true);
+}
+
+void Transaction::rollback()
+{
+    end(false);
+}
+
+void Transaction::end(bool commit)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (!commit)
+        connection_.rollbackOnly_ = true;
+    if (--connection_.transactionDepth_ > 0)
+        return;
+    if (connection_.rollbackOnly_) {
+        connection_.rollbackTransaction();
+        if (commit)
+            throw Error(Error::Kind::General, QStringLiteral("транзакция отменена: внутренняя операция не завершилась"));
+    } else {
+        connection_.commitTransaction();
+    }
+}
+
+std::unique_ptr<Connection> connect(const ConnectionSettings& settings, bool create)
+{
+    if (settings.engine == Engine::Sqlite && settings.odbc.trimmed().isEmpty())
+        return SqliteConnection::open(settings.database, create);
+    return OdbcConnection::open(odbcConnectionString(settings), settings);
+}
+
+} // namespace db

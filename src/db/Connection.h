@@ -1,0 +1,77 @@
+#pragma once
+
+#include "db/ConnectionSettings.h"
+#include "db/Params.h"
+#include "db/ResultSet.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+constexpr int kDefaultTimeoutSeconds = 240;
+
+// One database connection. Statements carry named parameters (":NAME") whose values are bound,
+// never pasted into the text, and a time-out in seconds after which the statement is stopped and
+// fails with a time-out error; the connection stays usable.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    virtual Dialect dialect() const = 0;
+    // Server and database, or the file, for messages and the window caption.
+    virtual QString description() const = 0;
+
+    // Every result of a batch in order, including results that only report changed rows.
+    virtual std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
+                                                int timeoutSeconds = kDefaultTimeoutSeconds) = 0;
+
+    // The first result that has columns (an empty result when there is none).
+    ResultSet query(const QString& sql, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
+    // Rows changed by the whole batch.
+    qint64 exec(const QString& sql, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
+
+    // A statement of the catalogue by name, in this connection's dialect.
+    QString statement(const QString& name) const;
+    ResultSet queryNamed(const QString& name, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
+    qint64 execNamed(const QString& name, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
+
+    bool inTransaction() const { return transactionDepth_ > 0; }
+
+protected:
+    Connection() = default;
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+
+private:
+    friend class Transaction;
+    int transactionDepth_ = 0;
+    bool rollbackOnly_ = false;
+};
+
+// Rolls back unless committed. A transaction opened inside another joins it; rolling back the
+// inner one makes the outer one roll back too.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    void end(bool commit);
+    Connection& connection_;
+    bool open_ = true;
+};
+
+// Opens a connection. SQLite: the file must exist unless `create` is set. Throws db::Error.
+std::unique_ptr<Connection> connect(const ConnectionSettings& settings, bool create = false);
+
+} // namespace db

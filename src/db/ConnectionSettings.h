@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace db {
+
+enum class Engine { SqlServer, Sqlite };
+// The flavour of SQL a connection speaks; an ODBC connection to a SQLite driver speaks SQLite.
+enum class Dialect { SqlServer, Sqlite };
+
+QString engineName(Engine engine);
+std::optional<Engine> engineFromName(const QString& name);
+QString dialectName(Dialect dialect);
+
+// What a sign-in knows about the database: SQL Server by server and database name with a Windows
+// or SQL Server sign-in, or a whole ODBC connection string, or a SQLite file.
+struct ConnectionSettings {
+    Engine engine = Engine::SqlServer;
+    QString server;
+    QString database; // for SQLite, the path of the file
+    bool windowsSignIn = true;
+    QString user;
+    QString password; // kept in memory only; never logged or written
+    QString odbc;     // a whole ODBC connection string; when set it wins over the fields above
+    QString odbcDriver;
+
+    static QString defaultOdbcDriver();
+};
+
+// An ODBC attribute value in braces, so that ";", "=" or "}" inside it changes nothing.
+QString odbcQuote(const QString& value);
+// The ODBC connection string for SQL Server: Windows sign-in or SQL Server sign-in.
+QString odbcConnectionString(const ConnectionSettings& settings);
+
+} // namespace db

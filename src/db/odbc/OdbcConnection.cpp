@@ -1,0 +1,474 @@
+#include "db/odbc/OdbcConnection.h"
+
+#include "db/ColumnTypes.h"
+#include "db/odbc/OdbcApi.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace db {
+
+using core::Value;
+
+namespace odbc {
+
+Diagnostic diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    Diagnostic d;
+    QStringList texts;
+    for (SQLSMALLINT rec = 1;; ++rec) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[2048];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, rec, state, &native, text,
+                                            SQLSMALLINT(std::size(text)), &length);
+        if (!succeeded(rc))
+            break;
+        if (rec == 1) {
+            d.state = fromWide(state, 5);
+            d.native = int(native);
+        }
+        texts.append(fromWide(text, qMin<qsizetype>(length, qsizetype(std::size(text)) - 1)).trimmed());
+    }
+    d.text = texts.join(QLatin1Char('\n'));
+    return d;
+}
+
+void fail(SQLSMALLINT handleType, SQLHANDLE handle, Error::Kind kind, const QString& fallback)
+{
+    const Diagnostic d = diagnostic(handleType, handle);
+    if (d.state == QLatin1String("HYT00") || d.state == QLatin1String("HYT01"))
+        kind = Error::Kind::Timeout;
+    throw Error(kind, d.text.isEmpty() ? fallback : d.text, d.native, d.state);
+}
+
+} // namespace odbc
+
+using namespace odbc;
+
+struct OdbcHandles {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    ~OdbcHandles()
+    {
+        if (connected)
+            SQLDisconnect(dbc);
+        if (dbc != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env != SQL_NULL_HENV)
+            SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+namespace {
+
+QString infoText(SQLHDBC dbc, SQLUSMALLINT what)
+{
+    SQLWCHAR buffer[512] = {};
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetInfoW(dbc, what, buffer, sizeof(buffer), &length)))
+        return {};
+    return fromWide(buffer, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
+}
+
+class Statement {
+public:
+    explicit Statement(SQLHDBC dbc)
+    {
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h)))
+            fail(SQL_HANDLE_DBC, dbc, Error::Kind::General, QStringLiteral("не удалось создать запрос"));
+    }
+    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+};
+
+// Cancels the statement if it runs past its time-out: a driver that ignores the query time-out
+// attribute is still stopped.
+class Watchdog {
+public:
+    Watchdog(SQLHSTMT stmt, int seconds)
+        : thread_([this, stmt, seconds] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(seconds) + std::chrono::milliseconds(500),
+                                [this] { return finished_; })) {
+                fired_ = true;
+                SQLCancel(stmt);
+            }
+        })
+    {
+    }
+    ~Watchdog() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+struct ParamBuffer {
+    SQLLEN indicator = 0;
+    qint64 integer = 0;
+    double real = 0;
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    QByteArray bytes;
+    QString text;
+};
+
+void bindParameter(SQLHSTMT h, SQLUSMALLINT index, const Value& v, ParamBuffer& b)
+{
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    SQLPOINTER data = nullptr;
+    SQLLEN length = 0;
+    switch (v.type()) {
+    case Value::Type::Null:
+        b.bytes = QByteArray(1, '\0');
+        data = b.bytes.data();
+        b.indicator = SQL_NULL_DATA;
+        break;
+    case Value::Type::Integer:
+        b.integer = v.toInteger();
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+        size = 19;
+        data = &b.integer;
+        break;
+    case Value::Type::Decimal: {
+        const core::Decimal d = v.toDecimal();
+        b.bytes = d.toString().toLatin1();
+        qsizetype precision = b.bytes.size() - (b.bytes.contains('-') ? 1 : 0) - (b.bytes.contains('.') ? 1 : 0);
+        size = SQLULEN(qBound(qsizetype(1), qMax(precision, qsizetype(d.scale() + 1)), qsizetype(38)));
+        digits = SQLSMALLINT(d.scale());
+        sqlType = SQL_DECIMAL;
+        data = b.bytes.data();
+        length = b.bytes.size();
+        b.indicator = length;
+        break;
+    }
+    case Value::Type::Double:
+        b.real = v.toDouble();
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        size = 15;
+        data = &b.real;
+        break;
+    case Value::Type::Text:
+        b.text = v.toText();
+        cType = SQL_C_WCHAR;
+        sqlType = b.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        size = SQLULEN(qMax<qsizetype>(b.text.size(), 1));
+        data = const_cast<SQLWCHAR*>(wide(b.text));
+        length = SQLLEN(b.text.size() * qsizetype(sizeof(SQLWCHAR)));
+        b.indicator = length;
+        break;
+    case Value::Type::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        b.timestamp = {SQLSMALLINT(dt.date().year()), SQLUSMALLINT(dt.date().month()), SQLUSMALLINT(dt.date().day()),
+                       SQLUSMALLINT(dt.time().hour()), SQLUSMALLINT(dt.time().minute()),
+                       SQLUSMALLINT(dt.time().second()), SQLUINTEGER(dt.time().msec()) * 1000000u};
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        size = 23;
+        digits = 3;
+        data = &b.timestamp;
+        break;
+    }
+    case Value::Type::Bytes:
+        b.bytes = v.toBytes();
+        cType = SQL_C_BINARY;
+        sqlType = b.bytes.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+        size = SQLULEN(qMax<qsizetype>(b.bytes.size(), 1));
+        data = b.bytes.data();
+        length = b.bytes.size();
+        b.indicator = length;
+        break;
+    }
+    const SQLRETURN rc = SQLBindParameter(h, index, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
+                                          &b.indicator);
+    if (!succeeded(rc))
+        fail(SQL_HANDLE_STMT, h, Error::Kind::Parameter, QStringLiteral("не удалось передать параметр %1").arg(index));
+}
+
+struct ColumnInfo {
+    Column column;
+    SQLSMALLINT sqlType = 0;
+};
+
+DeclaredType typeOf(SQLSMALLINT sqlType, SQLSMALLINT digits)
+{
+    using T = Value::Type;
+    switch (sqlType) {
+    case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: case SQL_BIT:
+        return {T::Integer, 0, true};
+    case SQL_DECIMAL: case SQL_NUMERIC: return {T::Decimal, digits, true};
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return {T::Double, 0, true};
+    case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIMESTAMP: return {T::DateTime, 0, true};
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return {T::Bytes, 0, true};
+    default: return {T::Text, 0, true};
+    }
+}
+
+// Reads a long value in pieces; false when it is null.
+template <typename Unit>
+bool readPieces(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, QByteArray& out)
+{
+    char buffer[8192];
+    const qsizetype terminator = cType == SQL_C_BINARY ? 0 : qsizetype(sizeof(Unit));
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(h, col, cType, buffer, sizeof(buffer), &ind);
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!succeeded(rc))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
+        if (ind == SQL_NULL_DATA)
+            return false;
+        const qsizetype room = qsizetype(sizeof(buffer)) - terminator;
+        const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+        out.append(buffer, got);
+        if (rc == SQL_SUCCESS)
+            return true;
+    }
+}
+
+Value readValue(SQLHSTMT h, SQLUSMALLINT col, const ColumnInfo& info)
+{
+    using T = Value::Type;
+    SQLLEN ind = 0;
+    switch (info.column.type) {
+    case T::Integer: {
+        qint64 v = 0;
+        if (!succeeded(SQLGetData(h, col, SQL_C_SBIGINT, &v, 0, &ind)))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
+        return ind == SQL_NULL_DATA ? Value() : Value(v);
+    }
+    case T::Double: {
+        double v = 0;
+        if (!succeeded(SQLGetData(h, col, SQL_C_DOUBLE, &v, 0, &ind)))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
+        return ind == SQL_NULL_DATA ? Value() : Value(v);
+    }
+    case T::DateTime: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!succeeded(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind)))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
+        if (ind == SQL_NULL_DATA)
+            return {};
+        return Value(QDateTime(QDate(ts.year, ts.month, ts.day),
+                               QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)), Qt::UTC));
+    }
+    case T::Decimal: {
+        QByteArray text;
+        if (!readPieces<char>(h, col, SQL_C_CHAR, text))
+            return {};
+        const auto d = core::Decimal::parse(QString::fromLatin1(text));
+        if (!d)
+            return Value(QString::fromLatin1(text));
+        const auto r = info.column.scale < 0 ? d : d->rescaled(info.column.scale);
+        return r ? Value(*r) : Value(*d);
+    }
+    case T::Bytes: {
+        QByteArray bytes;
+        return readPieces<char>(h, col, SQL_C_BINARY, bytes) ? Value(bytes) : Value();
+    }
+    case T::Null:
+    case T::Text: break;
+    }
+    QByteArray raw;
+    if (!readPieces<SQLWCHAR>(h, col, SQL_C_WCHAR, raw))
+        return {};
+    return Value(fromWide(reinterpret_cast<const SQLWCHAR*>(raw.constData()), raw.size() / qsizetype(sizeof(SQLWCHAR))));
+}
+
+ResultSet fetchResult(SQLHSTMT h, SQLSMALLINT count)
+{
+    QList<ColumnInfo> infos;
+    QList<Column> columns;
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!succeeded(SQLDescribeColW(h, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
+                                       &nullable)))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось описать поле %1").arg(i));
+        DeclaredType t = typeOf(type, digits);
+        if (t.type == Value::Type::Double || t.type == Value::Type::Text) {
+            // Some drivers (SQLite's) describe numeric(15,2) as a double; the declared name tells.
+            SQLWCHAR typeName[128] = {};
+            SQLSMALLINT typeNameLength = 0;
+            if (succeeded(SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName), &typeNameLength,
+                                           nullptr))) {
+                const DeclaredType named = declaredType(
+                    fromWide(typeName, qMin<qsizetype>(typeNameLength / qsizetype(sizeof(SQLWCHAR)), 127)));
+                if (named.type == Value::Type::Decimal)
+                    t = named;
+            }
+        }
+        ColumnInfo info{{fromWide(name, qMin<qsizetype>(nameLength, 255)), t.type, t.scale}, type};
+        infos.append(info);
+        columns.append(info.column);
+    }
+    ResultSet result(columns);
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(h);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!succeeded(rc))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать строку результата"));
+        std::vector<Value> row;
+        row.reserve(std::size_t(count));
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i)
+            row.push_back(readValue(h, i, infos[i - 1]));
+        result.appendRow(std::move(row));
+    }
+    return result;
+}
+
+} // namespace
+
+OdbcConnection::OdbcConnection(std::unique_ptr<OdbcHandles> handles)
+    : h_(std::move(handles))
+{
+}
+
+OdbcConnection::~OdbcConnection() = default;
+
+std::unique_ptr<OdbcConnection> OdbcConnection::open(const QString& connectionString, const ConnectionSettings& settings)
+{
+    auto h = std::make_unique<OdbcHandles>();
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h->env)))
+        throw Error(Error::Kind::Connection, QStringLiteral("не удалось инициализировать ODBC"));
+    SQLSetEnvAttr(h->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, h->env, &h->dbc)))
+        fail(SQL_HANDLE_ENV, h->env, Error::Kind::Connection, QStringLiteral("не удалось инициализировать ODBC"));
+    SQLSetConnectAttr(h->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(30)), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(h->dbc, nullptr, const_cast<SQLWCHAR*>(wide(connectionString)), SQL_NTS,
+                                           out, SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc))
+        fail(SQL_HANDLE_DBC, h->dbc, Error::Kind::Connection, QStringLiteral("соединение не установлено"));
+    h->connected = true;
+    std::unique_ptr<OdbcConnection> c(new OdbcConnection(std::move(h)));
+    const QString dbms = c->dbmsName();
+    c->dialect_ = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive) ? Dialect::Sqlite : Dialect::SqlServer;
+    const QString server = settings.odbc.isEmpty() ? settings.server : infoText(c->h_->dbc, SQL_SERVER_NAME);
+    const QString database = settings.odbc.isEmpty() ? settings.database : infoText(c->h_->dbc, SQL_DATABASE_NAME);
+    c->description_ = server.isEmpty() ? database : server + QLatin1Char('/') + database;
+    return c;
+}
+
+QString OdbcConnection::dbmsName() const
+{
+    return infoText(h_->dbc, SQL_DBMS_NAME);
+}
+
+std::vector<ResultSet> OdbcConnection::executeBatch(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    if (dialect_ != Dialect::Sqlite)
+        return executeOne(sql, params, timeoutSeconds);
+    // SQLite's driver runs one statement per call.
+    std::vector<ResultSet> results;
+    for (const QString& piece : splitStatements(sql)) {
+        std::vector<ResultSet> part = executeOne(piece, params, timeoutSeconds);
+        std::move(part.begin(), part.end(), std::back_inserter(results));
+    }
+    return results;
+}
+
+std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
+    const PositionalStatement ps = toPositional(sql);
+    Statement stmt(h_->dbc);
+    SQLSetStmtAttr(stmt.h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+
+    std::vector<ParamBuffer> buffers(std::size_t(ps.names.size()));
+    for (qsizetype i = 0; i < ps.names.size(); ++i) {
+        const Value* v = params.find(ps.names[i]);
+        if (!v)
+            throw Error(Error::Kind::Parameter, QStringLiteral("не задано значение параметра :%1").arg(ps.names[i]));
+        bindParameter(stmt.h, SQLUSMALLINT(i + 1), *v, buffers[std::size_t(i)]);
+    }
+
+    Watchdog watchdog(stmt.h, seconds);
+    auto check = [&](SQLRETURN rc) {
+        if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) {
+            watchdog.stop();
+            const Diagnostic d = diagnostic(SQL_HANDLE_STMT, stmt.h);
+            if (watchdog.fired() || d.state == QLatin1String("HYT00") || d.state == QLatin1String("HYT01"))
+                throw Error(Error::Kind::Timeout, QStringLiteral("запрос не выполнен за %1 с").arg(seconds), d.native,
+                            d.state);
+            throw Error(Error::Kind::General, d.text.isEmpty() ? QStringLiteral("запрос не выполнен") : d.text,
+                        d.native, d.state);
+        }
+    };
+
+    std::vector<ResultSet> results;
+    SQLRETURN rc = SQLExecDirectW(stmt.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS);
+    check(rc);
+    while (rc != SQL_NO_DATA) {
+        SQLSMALLINT count = 0;
+        check(SQLNumResultCols(stmt.h, &count));
+        if (count > 0) {
+            results.push_back(fetchResult(stmt.h, count));
+        } else {
+            SQLLEN changed = -1;
+            SQLRowCount(stmt.h, &changed);
+            ResultSet r;
+            r.setRowsAffected(changed);
+            results.push_back(std::move(r));
+        }
+        rc = SQLMoreResults(stmt.h);
+        check(rc);
+    }
+    watchdog.stop();
+    return results;
+}
+
+void OdbcConnection::beginTransaction()
+{
+    if (!succeeded(SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        fail(SQL_HANDLE_DBC, h_->dbc, Error::Kind::General, QStringLiteral("не удалось начать транзакцию"));
+}
+
+void OdbcConnection::endTransaction(bool commit)
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!succeeded(rc))
+        fail(SQL_HANDLE_DBC, h_->dbc, Error::Kind::General, QStringLiteral("не удалось завершить транзакцию"));
+}
+
+void OdbcConnection::commitTransaction()
+{
+    endTransaction(true);
+}
+
+void OdbcConnection::rollbackTransaction()
+{
+    endTransaction(false);
+}
+
+} // namespace db

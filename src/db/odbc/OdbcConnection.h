@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/Connection.h"
+
+namespace db {
+
+struct OdbcHandles;
+
+// SQL Server (or any ODBC data source) through the platform's ODBC driver manager.
+class OdbcConnection : public Connection {
+public:
+    // Throws db::Error with the driver's text; the connection string never appears in it.
+    static std::unique_ptr<OdbcConnection> open(const QString& connectionString, const ConnectionSettings& settings);
+    ~OdbcConnection() override;
+
+    Dialect dialect() const override { return dialect_; }
+    QString description() const override { return description_; }
+    std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
+                                        int timeoutSeconds = kDefaultTimeoutSeconds) override;
+
+    // What the driver says it is talking to, e.g. "Microsoft SQL Server" or "SQLite".
+    QString dbmsName() const;
+
+protected:
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+
+private:
+    explicit OdbcConnection(std::unique_ptr<OdbcHandles> handles);
+    void endTransaction(bool commit);
+    std::vector<ResultSet> executeOne(const QString& sql, const Params& params, int timeoutSeconds);
+
+    std::unique_ptr<OdbcHandles> h_;
+    Dialect dialect_ = Dialect::SqlServer;
+    QString description_;
+};
+
+} // namespace db

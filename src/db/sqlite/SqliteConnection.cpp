@@ -1,0 +1,290 @@
+#include "db/sqlite/SqliteConnection.h"
+
+#include "db/ColumnTypes.h"
+#include "db/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+using core::Value;
+
+QDate dateArg(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return parseDateTimeText(QString::fromUtf8(text)).date();
+}
+
+// age(birth, on_date): whole years, as the server function of the same name.
+void ageFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDate birth = dateArg(argv[0]);
+    const QDate on = dateArg(argv[1]);
+    if (!birth.isValid() || !on.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int years = on.year() - birth.year();
+    if (on.month() < birth.month() || (on.month() == birth.month() && on.day() < birth.day()))
+        --years;
+    sqlite3_result_int(ctx, years);
+}
+
+void bind(sqlite3_stmt* stmt, int index, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: sqlite3_bind_null(stmt, index); break;
+    case Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.toInteger()); break;
+    case Value::Type::Double: sqlite3_bind_double(stmt, index, v.toDouble()); break;
+    case Value::Type::Decimal: {
+        // As text: a numeric column takes it exactly as far as it can hold it; no float on our side.
+        const QByteArray t = v.toDecimal().toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::DateTime: {
+        const QByteArray t = dateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Text: {
+        const QByteArray t = v.toText().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Bytes: {
+        const QByteArray b = v.toBytes();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QString columnText(sqlite3_stmt* stmt, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+}
+
+Value decimalValue(const QString& text, int scale)
+{
+    const auto d = core::Decimal::parse(text);
+    if (!d)
+        return Value(text);
+    const auto r = scale < 0 ? d : d->rescaled(scale);
+    return r ? Value(*r) : Value(*d);
+}
+
+Value readValue(sqlite3_stmt* stmt, int i, const DeclaredType& declared)
+{
+    using T = Value::Type;
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(stmt, i);
+        if (declared.type == T::Decimal)
+            return decimalValue(QString::number(n), declared.scale);
+        return Value(n);
+    }
+    case SQLITE_FLOAT:
+        // SQLite prints a real with 15 significant digits: exact for every numeric(15,2) amount.
+        if (declared.type == T::Decimal)
+            return decimalValue(columnText(stmt, i), declared.scale);
+        return Value(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return Value(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default: {
+        const QString text = columnText(stmt, i);
+        if (declared.type == T::DateTime) {
+            const QDateTime dt = parseDateTimeText(text);
+            return dt.isValid() ? Value(dt) : Value(text);
+        }
+        if (declared.type == T::Decimal)
+            return decimalValue(text, declared.scale);
+        return Value(text);
+    }
+    }
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(sqlite3* db, QString path)
+    : db_(db)
+    , path_(std::move(path))
+{
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, bool create)
+{
+    if (path.trimmed().isEmpty())
+        throw Error(Error::Kind::Connection, QStringLiteral("не указан файл базы данных"));
+    const QString native = QDir::toNativeSeparators(path);
+    if (!create && !QFileInfo::exists(path))
+        throw Error(Error::Kind::Connection, QStringLiteral("файл базы данных не найден: %1").arg(native));
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(Error::Kind::Connection, QStringLiteral("%1: %2").arg(native, text), rc);
+    }
+    std::unique_ptr<SqliteConnection> c(new SqliteConnection(db, path));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_progress_handler(db, 10000, &SqliteConnection::onProgress, c.get());
+    sqlite3_create_function_v2(db, "age", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &ageFunction, nullptr,
+                               nullptr, nullptr);
+    try {
+        // Reading the schema is what tells a database from any other file.
+        c->executeBatch(QStringLiteral("PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master;"));
+        c->executeBatch(QStringLiteral("PRAGMA journal_mode=WAL;"));
+        c->attachSideDatabases();
+    } catch (const Error& e) {
+        throw Error(Error::Kind::Connection, QStringLiteral("%1: %2").arg(native, e.serverText()), e.nativeCode());
+    }
+    return c;
+}
+
+QString SqliteConnection::sidePath(const QString& mainPath, const QString& side)
+{
+    const QFileInfo info(mainPath);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + side + suffix);
+}
+
+void SqliteConnection::attachSideDatabases()
+{
+    const ResultSet attached = query(QStringLiteral("PRAGMA database_list"));
+    for (const QString& side : sideDatabases()) {
+        bool present = false;
+        for (int r = 0; r < attached.rowCount(); ++r)
+            present = present || attached.value(r, u"name").toText().compare(side, Qt::CaseInsensitive) == 0;
+        const QString file = sidePath(path_, side);
+        if (!present && QFileInfo::exists(file))
+            exec(QStringLiteral("ATTACH DATABASE :FILE AS ") + side, {{QStringLiteral("FILE"), file}});
+    }
+}
+
+int SqliteConnection::onProgress(void* self)
+{
+    const auto* c = static_cast<SqliteConnection*>(self);
+    return c->deadline_.hasExpired() ? 1 : 0;
+}
+
+void SqliteConnection::fail(int rc, int timeoutSeconds) const
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+    if ((rc & 0xFF) == SQLITE_INTERRUPT && deadline_.hasExpired())
+        throw Error(Error::Kind::Timeout, QStringLiteral("запрос не выполнен за %1 с").arg(timeoutSeconds), rc);
+    if ((rc & 0xFF) == SQLITE_BUSY)
+        throw Error(Error::Kind::Timeout, QStringLiteral("база данных занята другой программой (%1)").arg(text), rc);
+    throw Error(Error::Kind::General, text, rc);
+}
+
+std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = utf8.constData();
+    const char* end = tail + utf8.size();
+    const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
+    deadline_ = QDeadlineTimer(qint64(seconds) * 1000);
+    sqlite3_busy_timeout(db_, seconds * 1000);
+    std::vector<ResultSet> results;
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc, seconds);
+        if (!stmt)
+            continue; // only blanks or comments were left
+        try {
+            results.push_back(runStatement(stmt, params, seconds));
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+        sqlite3_finalize(stmt);
+    }
+    deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    return results;
+}
+
+ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds)
+{
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        const QString n = name ? QString::fromUtf8(name) : QString();
+        if (!n.startsWith(QLatin1Char(':')))
+            throw Error(Error::Kind::Parameter, QStringLiteral("параметры пишутся как :ИМЯ, а не «%1»").arg(n));
+        const Value* v = params.find(n);
+        if (!v)
+            throw Error(Error::Kind::Parameter, QStringLiteral("не задано значение параметра %1").arg(n));
+        bind(stmt, i, *v);
+    }
+    const int count = sqlite3_column_count(stmt);
+    QList<Column> columns;
+    QList<DeclaredType> declared;
+    for (int i = 0; i < count; ++i) {
+        const DeclaredType d = declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
+        declared.append(d);
+        columns.append({QString::fromUtf8(sqlite3_column_name(stmt, i)), d.type, d.scale});
+    }
+    ResultSet result(columns);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            row.push_back(readValue(stmt, i, declared[i]));
+        result.appendRow(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, timeoutSeconds);
+    if (count == 0)
+        result.setRowsAffected(sqlite3_changes64(db_));
+    // An expression column has no declared type: name it after its first value.
+    for (int i = 0; i < count; ++i) {
+        for (int r = 0; !declared[i].known && r < result.rowCount(); ++r) {
+            if (!result.value(r, i).isNull()) {
+                result.setColumnType(i, result.value(r, i).type());
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void SqliteConnection::simple(const char* sql)
+{
+    executeBatch(QString::fromLatin1(sql));
+}
+
+void SqliteConnection::beginTransaction()
+{
+    simple("BEGIN IMMEDIATE");
+}
+
+void SqliteConnection::commitTransaction()
+{
+    simple("COMMIT");
+}
+
+void SqliteConnection::rollbackTransaction()
+{
+    simple("ROLLBACK");
+}
+
+} // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QDeadlineTimer>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// The embedded engine: one database file, with the side databases MTR and srz3 as files beside it
+// ("name.MTR.ext", "name.srz3.ext") attached under those names.
+class SqliteConnection : public Connection {
+public:
+    // Throws db::Error: a missing file (unless `create`), a file that is not a database.
+    static std::unique_ptr<SqliteConnection> open(const QString& path, bool create = false);
+    ~SqliteConnection() override;
+
+    Dialect dialect() const override { return Dialect::Sqlite; }
+    QString description() const override { return path_; }
+    std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
+                                        int timeoutSeconds = kDefaultTimeoutSeconds) override;
+
+    const QString& path() const { return path_; }
+    static QString sidePath(const QString& mainPath, const QString& side);
+    static QStringList sideDatabases() { return {QStringLiteral("MTR"), QStringLiteral("srz3")}; }
+    // Attaches the side files that exist and are not attached yet.
+    void attachSideDatabases();
+
+protected:
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+
+private:
+    SqliteConnection(sqlite3* db, QString path);
+    static int onProgress(void* self);
+    [[noreturn]] void fail(int rc, int timeoutSeconds) const;
+    ResultSet runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds);
+    void simple(const char* sql);
+
+    sqlite3* db_;
+    QString path_;
+    QDeadlineTimer deadline_;
+};
+
+} // namespace db
