@@ -1,10 +1,109 @@
+#include "app/ConnectionConfig.h"
+#include "core/Error.h"
+#include "db/Schema.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+const char* const kUsage = "Команды:\n"
+                           "  create-database   создать новую базу данных (--print: вывести сценарий для администратора)\n";
+
+// The connection: the settings file beside the program, then what the command line says.
+db::ConnectionSettings connection(const QCommandLineParser& p)
+{
+    const QString iniPath = p.isSet(QStringLiteral("ini"))
+                                ? p.value(QStringLiteral("ini"))
+                                : app::settingsFilePath(QCoreApplication::applicationFilePath(), QStringLiteral("korvalis"));
+    core::IniFile ini(iniPath);
+    db::ConnectionSettings s = app::connectionFromSettings(ini, QCoreApplication::applicationDirPath());
+    if (p.isSet(QStringLiteral("engine"))) {
+        const auto e = db::engineFromName(p.value(QStringLiteral("engine")));
+        if (!e)
+            throw core::Error(QStringLiteral("неизвестный вид базы данных «%1»: sqlite или sqlserver")
+                                  .arg(p.value(QStringLiteral("engine"))));
+        s.engine = *e;
+    }
+    if (p.isSet(QStringLiteral("database")))
+        s.database = s.engine == db::Engine::Sqlite ? QDir::current().absoluteFilePath(p.value(QStringLiteral("database")))
+                                                    : p.value(QStringLiteral("database"));
+    if (p.isSet(QStringLiteral("server")))
+        s.server = p.value(QStringLiteral("server"));
+    if (p.isSet(QStringLiteral("user"))) {
+        s.user = p.value(QStringLiteral("user"));
+        s.windowsSignIn = false;
+    }
+    if (p.isSet(QStringLiteral("password")))
+        s.password = p.value(QStringLiteral("password"));
+    if (p.isSet(QStringLiteral("odbc")))
+        s.odbc = p.value(QStringLiteral("odbc"));
+    return s;
+}
+
+int createDatabase(const QCommandLineParser& p)
+{
+    const db::ConnectionSettings s = connection(p);
+    if (p.isSet(QStringLiteral("print"))) {
+        const db::Dialect d = s.engine == db::Engine::Sqlite ? db::Dialect::Sqlite : db::Dialect::SqlServer;
+        out() << db::schemaScript(d, s.database);
+        return 0;
+    }
+    db::createDatabase(s);
+    out() << QStringLiteral("База данных создана: %1\n").arg(QDir::toNativeSeparators(s.database));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvalis-cli"));
-    QTextStream(stderr) << QStringLiteral("korvalis-cli: команды ещё не добавлены\n");
-    return 2;
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Korvalis без окон: работа с базой данных из сценариев."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("command"), QString::fromUtf8(kUsage));
+    p.addOptions({
+        {QStringLiteral("engine"), QStringLiteral("вид базы данных: sqlserver или sqlite"), QStringLiteral("engine")},
+        {QStringLiteral("database"), QStringLiteral("имя базы данных (для sqlite — путь к файлу)"), QStringLiteral("name")},
+        {QStringLiteral("server"), QStringLiteral("сервер SQL Server"), QStringLiteral("server")},
+        {QStringLiteral("user"), QStringLiteral("пользователь SQL Server"), QStringLiteral("user")},
+        {QStringLiteral("password"), QStringLiteral("пароль пользователя SQL Server"), QStringLiteral("password")},
+        {QStringLiteral("odbc"), QStringLiteral("строка подключения ODBC целиком"), QStringLiteral("string")},
+        {QStringLiteral("ini"), QStringLiteral("файл настроек (по умолчанию korvalis.ini рядом с программой)"),
+         QStringLiteral("file")},
+        {QStringLiteral("print"), QStringLiteral("create-database: вывести сценарий, ничего не создавая")},
+    });
+    p.process(app);
+
+    const QStringList args = p.positionalArguments();
+    if (args.size() != 1) {
+        err() << QString::fromUtf8(kUsage);
+        return 2;
+    }
+    try {
+        if (args[0] == QLatin1String("create-database"))
+            return createDatabase(p);
+        err() << QStringLiteral("Неизвестная команда «%1»\n").arg(args[0]) << QString::fromUtf8(kUsage);
+        return 2;
+    } catch (const core::Error& e) {
+        err() << e.message() << '\n';
+        return 1;
+    }
 }

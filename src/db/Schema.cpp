@@ -1,0 +1,191 @@
+#include "db/Schema.h"
+
+#include "db/Error.h"
+#include "db/sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+QStringList splitAtGo(const QString& text)
+{
+    static const QRegularExpression go(QStringLiteral(R"(^[ \t]*GO[ \t]*$)"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QStringList out;
+    for (const QString& piece : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(go)) {
+        if (!piece.trimmed().isEmpty())
+            out.append(piece.trimmed());
+    }
+    return out;
+}
+
+QStringList scriptFiles(Dialect dialect, const QString& part)
+{
+    QString folder = QStringLiteral(":/db/schema/") + dialectName(dialect);
+    if (!part.isEmpty())
+        folder += QLatin1Char('/') + part;
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.sql")}, QDir::Files);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+QString readResource(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(Error::Kind::General, QStringLiteral("нет сценария %1").arg(path));
+    return QString::fromUtf8(f.readAll());
+}
+
+void runBatches(Connection& c, const QStringList& batches)
+{
+    for (const QString& batch : batches)
+        c.exec(batch, {}, 600);
+}
+
+void createSqlite(const QString& path)
+{
+    QStringList files{path};
+    for (const QString& side : sideDatabaseNames())
+        files.append(SqliteConnection::sidePath(path, side));
+    for (const QString& f : files) {
+        if (QFileInfo::exists(f))
+            throw Error(Error::Kind::General,
+                        QStringLiteral("файл %1 уже существует; существующая база данных не перезаписывается")
+                            .arg(QDir::toNativeSeparators(f)));
+    }
+    auto removeAll = [&] {
+        for (const QString& f : files) {
+            QFile::remove(f);
+            QFile::remove(f + QStringLiteral("-wal"));
+            QFile::remove(f + QStringLiteral("-shm"));
+        }
+    };
+    try {
+        for (const QString& side : sideDatabaseNames()) {
+            auto c = SqliteConnection::open(SqliteConnection::sidePath(path, side), true);
+            Transaction t(*c);
+            runBatches(*c, schemaBatches(Dialect::Sqlite, side));
+            t.commit();
+        }
+        auto c = SqliteConnection::open(path, true);
+        Transaction t(*c);
+        runBatches(*c, schemaBatches(Dialect::Sqlite));
+        t.commit();
+    } catch (...) {
+        removeAll();
+        throw;
+    }
+}
+
+void createSqlServer(const ConnectionSettings& settings)
+{
+    const QString name = settings.database.trimmed();
+    if (name.isEmpty())
+        throw Error(Error::Kind::General, QStringLiteral("не указано имя базы данных"));
+    ConnectionSettings server = settings;
+    if (server.odbc.trimmed().isEmpty())
+        server.database = QStringLiteral("master");
+    auto c = connect(server);
+    auto exists = [&](const QString& db) {
+        return c->queryNamed(QStringLiteral("database_exists"), {{QStringLiteral("NAME"), db}}).value(0, 0).toInteger() != 0;
+    };
+    if (exists(name))
+        throw Error(Error::Kind::General,
+                    QStringLiteral("база данных %1 уже существует; существующая база данных не перезаписывается").arg(name));
+    QStringList created;
+    auto build = [&](const QString& db, const QString& part) {
+        c->exec(QStringLiteral("USE master"));
+        c->exec(QStringLiteral("CREATE DATABASE ") + quoteSqlServerName(db), {}, 600);
+        created.append(db);
+        c->exec(QStringLiteral("USE ") + quoteSqlServerName(db));
+        runBatches(*c, schemaBatches(Dialect::SqlServer, part));
+    };
+    try {
+        for (const QString& side : sideDatabaseNames()) {
+            if (!exists(side))
+                build(side, side);
+        }
+        build(name, QString());
+        c->exec(QStringLiteral("USE master"));
+    } catch (...) {
+        // Whatever this run created goes again; the first error is the one to report.
+        for (const QString& db : created) {
+            try {
+                c->exec(QStringLiteral("USE master"));
+                c->exec(QStringLiteral("DROP DATABASE ") + quoteSqlServerName(db), {}, 600);
+            } catch (const Error&) {
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+QStringList sideDatabaseNames()
+{
+    return SqliteConnection::sideDatabases();
+}
+
+QStringList schemaBatches(Dialect dialect, const QString& part)
+{
+    QStringList batches;
+    for (const QString& file : scriptFiles(dialect, part))
+        batches += splitAtGo(readResource(file));
+    return batches;
+}
+
+QString quoteSqlServerName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString schemaScript(Dialect dialect, const QString& databaseName)
+{
+    QStringList out;
+    auto add = [&out](const QStringList& batches) {
+        for (const QString& b : batches)
+            out.append(b + QStringLiteral("\nGO"));
+    };
+    if (dialect == Dialect::SqlServer) {
+        for (const QString& side : sideDatabaseNames()) {
+            out.append(QStringLiteral("IF DB_ID(N'%1') IS NULL CREATE DATABASE %2\nGO").arg(side, quoteSqlServerName(side)));
+            out.append(QStringLiteral("USE %1\nGO").arg(quoteSqlServerName(side)));
+            add(schemaBatches(dialect, side));
+        }
+        out.append(QStringLiteral("USE master\nGO"));
+        out.append(QStringLiteral("CREATE DATABASE %1\nGO").arg(quoteSqlServerName(databaseName)));
+        out.append(QStringLiteral("USE %1\nGO").arg(quoteSqlServerName(databaseName)));
+        add(schemaBatches(dialect));
+    } else {
+        for (const QString& side : sideDatabaseNames()) {
+            out.append(QStringLiteral("-- side database %1 (file beside the main one)").arg(side));
+            add(schemaBatches(dialect, side));
+        }
+        out.append(QStringLiteral("-- main database"));
+        add(schemaBatches(dialect));
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void createDatabase(const ConnectionSettings& settings)
+{
+    if (settings.engine == Engine::Sqlite && settings.odbc.trimmed().isEmpty())
+        createSqlite(settings.database);
+    else
+        createSqlServer(settings);
+}
+
+} // namespace db
