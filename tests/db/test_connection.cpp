@@ -180,8 +180,9 @@ TEST_P(ConnectionTest, RowsInsertedAndUpdatedThroughPreparedStatementsGiveTheirN
     QList<qint64> keys;
     for (int i = 0; i < 50; ++i) {
         keys.append(insert.insert({QStringLiteral("имя %1").arg(i), i}));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(keys[i], keys[i - 1]);
+        }
     }
     update.update(keys[7], {700});
     auto byName = c->prepare(QStringLiteral("SELECT n FROM kv_probe WHERE name = :NAME OR n = :NAME2"));

@@ -1,0 +1,235 @@
+#include "intake/XmlFeed.h"
+
+#include "core/Cp1251.h"
+#include "core/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <exception>
+#include <expat.h>
+
+namespace intake {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+
+bool isCp1251Name(const XML_Char* name)
+{
+    const QByteArray n = QByteArray(name).toLower();
+    return n == "windows-1251" || n == "cp1251" || n == "x-cp1251";
+}
+
+int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+{
+    if (!isCp1251Name(name))
+        return XML_STATUS_ERROR;
+    QByteArray bytes(128, Qt::Uninitialized);
+    for (int b = 0; b < 128; ++b)
+        bytes[b] = char(0x80 + b);
+    const QString high = core::decodeCp1251(bytes);
+    for (int b = 0; b < 256; ++b)
+        info->map[b] = b < 0x80 ? b : (high[b - 0x80].unicode() == 0xFFFD ? -1 : high[b - 0x80].unicode());
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+QByteArray declaredEncoding(QByteArrayView head)
+{
+    const qsizetype end = head.indexOf("?>");
+    if (!head.startsWith("<?xml") || end < 0)
+        return {};
+    const QByteArrayView decl = head.first(end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype q = at + 8;
+    while (q < decl.size() && (decl[q] == ' ' || decl[q] == '='))
+        ++q;
+    if (q >= decl.size())
+        return {};
+    const char quote = decl[q];
+    const qsizetype close = decl.indexOf(quote, q + 1);
+    return close < 0 ? QByteArray() : decl.sliced(q + 1, close - q - 1).toByteArray().toLower();
+}
+
+} // namespace
+
+bool looksLikeUtf8(QByteArrayView bytes)
+{
+    bool multibyte = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int n = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : -1;
+        if (b > 0xF4 || n < 0)
+            return false;
+        if (i + n >= bytes.size())
+            break; // cut at the end of the sample
+        for (int k = 1; k <= n; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        multibyte = true;
+        i += n + 1;
+    }
+    return multibyte;
+}
+
+struct XmlFeedAccess {
+    XmlFeed* feed;
+    const XmlFeed::Handlers* handlers;
+    std::exception_ptr error;
+    QString refusal;
+
+    static XML_Parser parser(XmlFeedAccess* a) { return static_cast<XML_Parser>(a->feed->parser_); }
+
+    void halt(const QString& why = {})
+    {
+        if (!why.isEmpty())
+            refusal = why;
+        XML_StopParser(parser(this), XML_FALSE);
+    }
+
+    template <typename F>
+    void guarded(F f)
+    {
+        if (error || !refusal.isEmpty())
+            return;
+        try {
+            feed->line_ = XML_GetCurrentLineNumber(parser(this));
+            f();
+            if (feed->stopRequested_)
+                halt();
+        } catch (...) {
+            error = std::current_exception();
+            halt();
+        }
+    }
+};
+
+void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qint64)>& progress)
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw core::FileError::cannotOpen(path_, file.errorString());
+    const qint64 total = file.size();
+    QByteArray chunk = file.read(kChunk);
+    const QByteArray declared = declaredEncoding(chunk);
+    // Files are known that declare windows-1251 and hold UTF-8: read them as what they are.
+    const bool utf8Body = (declared == "windows-1251" || declared == "cp1251") && looksLikeUtf8(chunk);
+
+    XML_Parser parser = XML_ParserCreate(utf8Body ? "UTF-8" : nullptr);
+    if (!parser)
+        throw core::Error(QStringLiteral("Нет памяти для разбора XML"));
+    parser_ = parser;
+    stopRequested_ = false;
+    XmlFeedAccess access{this, &handlers, nullptr, {}};
+    XML_SetUserData(parser, &access);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetUnknownEncodingHandler(parser, &unknownEncoding, nullptr);
+    XML_SetStartDoctypeDeclHandler(parser, [](void* d, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        static_cast<XmlFeedAccess*>(d)->halt(QStringLiteral("файл содержит объявление DTD; такие файлы не загружаются"));
+    });
+    XML_SetEntityDeclHandler(parser, [](void* d, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                        const XML_Char*, const XML_Char*, const XML_Char*) {
+        static_cast<XmlFeedAccess*>(d)->halt(QStringLiteral("файл объявляет сущности; такие файлы не загружаются"));
+    });
+    XML_SetElementHandler(
+        parser,
+        [](void* d, const XML_Char* name, const XML_Char** atts) {
+            auto* a = static_cast<XmlFeedAccess*>(d);
+            a->guarded([&] {
+                if (a->handlers->start)
+                    a->handlers->start(name, atts);
+            });
+        },
+        [](void* d, const XML_Char* name) {
+            auto* a = static_cast<XmlFeedAccess*>(d);
+            a->guarded([&] {
+                if (a->handlers->end)
+                    a->handlers->end(name);
+            });
+        });
+    XML_SetCharacterDataHandler(parser, [](void* d, const XML_Char* s, int len) {
+        auto* a = static_cast<XmlFeedAccess*>(d);
+        a->guarded([&] {
+            if (a->handlers->text)
+                a->handlers->text(s, len);
+        });
+    });
+
+    struct Free {
+        XML_Parser p;
+        ~Free() { XML_ParserFree(p); }
+    } freeParser{parser};
+
+    qint64 done = 0;
+    for (;;) {
+        const bool last = chunk.isEmpty();
+        done += chunk.size();
+        const XML_Status status = XML_Parse(parser, chunk.constData(), int(chunk.size()), last);
+        if (access.error)
+            std::rethrow_exception(access.error);
+        const QString where = QDir::toNativeSeparators(path_);
+        if (!access.refusal.isEmpty())
+            throw core::Error(QStringLiteral("%1: %2").arg(where, access.refusal));
+        if (status == XML_STATUS_SUSPENDED || stopRequested_)
+            return;
+        if (status == XML_STATUS_ERROR) {
+            if (XML_GetErrorCode(parser) == XML_ERROR_ABORTED && stopRequested_)
+                return;
+            throw core::Error(QStringLiteral("%1: ошибка XML в строке %2: %3")
+                                  .arg(where)
+                                  .arg(XML_GetCurrentLineNumber(parser))
+                                  .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))));
+        }
+        if (last)
+            return;
+        if (progress)
+            progress(done, total);
+        chunk = file.read(kChunk);
+        if (chunk.isEmpty() && file.error() != QFile::NoError)
+            throw core::FileError::cannotRead(path_, file.errorString());
+    }
+}
+
+RegisterHeader readHeader(const QString& path)
+{
+    RegisterHeader h;
+    XmlFeed feed(path);
+    int depth = 0;
+    bool inHeader = false;
+    QString field;
+    QByteArray text;
+    XmlFeed::Handlers handlers;
+    handlers.start = [&](const char* name, const char**) {
+        ++depth;
+        if (depth == 1)
+            h.root = QString::fromUtf8(name);
+        else if (depth == 2 && qstrcmp(name, "ZGLV") == 0)
+            inHeader = true;
+        else if (depth == 3 && inHeader)
+            field = QString::fromUtf8(name), text.clear();
+    };
+    handlers.text = [&](const char* s, int len) {
+        if (depth == 3 && inHeader)
+            text.append(s, len);
+    };
+    handlers.end = [&](const char*) {
+        if (depth == 3 && inHeader)
+            h.values.insert(field, QString::fromUtf8(text).trimmed());
+        if (depth == 2 && inHeader)
+            feed.stop(); // the header is all we need
+        --depth;
+    };
+    feed.read(handlers);
+    return h;
+}
+
+} // namespace intake

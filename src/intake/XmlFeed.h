@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace intake {
+
+// Streams an XML file through expat. Windows-1251 is understood; a file that declares it but is in
+// fact UTF-8 is read as UTF-8; a DTD or an entity declaration is refused, never expanded.
+// Names and texts reach the handlers in UTF-8.
+class XmlFeed {
+public:
+    struct Handlers {
+        // Attributes as name, value, name, value, …, nullptr.
+        std::function<void(const char* name, const char** attributes)> start;
+        std::function<void(const char* name)> end;
+        std::function<void(const char* text, int length)> text;
+    };
+
+    explicit XmlFeed(QString path) : path_(std::move(path)) {}
+
+    // Reads the file to its end (or until stop()). Throws core::Error naming the file and line on
+    // bad XML; rethrows what a handler threw. `progress` gets the bytes read so far and the size.
+    void read(const Handlers& handlers, const std::function<void(qint64 done, qint64 total)>& progress = {});
+    // From a handler: end the reading early, without an error.
+    void stop() { stopRequested_ = true; }
+    // Line of the element being read, for messages.
+    qint64 line() const { return line_; }
+
+private:
+    QString path_;
+    bool stopRequested_ = false;
+    qint64 line_ = 0;
+    void* parser_ = nullptr;
+    friend struct XmlFeedAccess;
+};
+
+// True when every non-ASCII byte of the text forms a UTF-8 sequence and there is at least one.
+bool looksLikeUtf8(QByteArrayView bytes);
+
+// The root element of a register file and the trimmed text of each child of its ZGLV.
+struct RegisterHeader {
+    QString root;
+    QHash<QString, QString> values;
+    QString value(const QString& name) const { return values.value(name); }
+};
+RegisterHeader readHeader(const QString& path);
+
+} // namespace intake
