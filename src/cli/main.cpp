@@ -55,15 +55,20 @@ db::ConnectionSettings connection(const QCommandLineParser& p)
     return s;
 }
 
+QString collation(const QCommandLineParser& p)
+{
+    return p.isSet(QStringLiteral("collation")) ? p.value(QStringLiteral("collation")) : db::kDefaultCollation;
+}
+
 int createDatabase(const QCommandLineParser& p)
 {
     const db::ConnectionSettings s = connection(p);
     if (p.isSet(QStringLiteral("print"))) {
         const db::Dialect d = s.engine == db::Engine::Sqlite ? db::Dialect::Sqlite : db::Dialect::SqlServer;
-        out() << db::schemaScript(d, s.database);
+        out() << db::schemaScript(d, s.database, collation(p));
         return 0;
     }
-    db::createDatabase(s);
+    db::createDatabase(s, collation(p));
     out() << QStringLiteral("База данных создана: %1\n").arg(QDir::toNativeSeparators(s.database));
     return 0;
 }
@@ -89,6 +94,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("ini"), QStringLiteral("файл настроек (по умолчанию korvalis.ini рядом с программой)"),
          QStringLiteral("file")},
         {QStringLiteral("print"), QStringLiteral("create-database: вывести сценарий, ничего не создавая")},
+        {QStringLiteral("collation"),
+         QStringLiteral("create-database: правило сортировки новой базы SQL Server (по умолчанию Cyrillic_General_CI_AS; "
+                        "пустое — правило сервера)"),
+         QStringLiteral("name")},
     });
     p.process(app);
 

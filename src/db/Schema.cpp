@@ -59,9 +59,8 @@ void createSqlite(const QString& path)
         files.append(SqliteConnection::sidePath(path, side));
     for (const QString& f : files) {
         if (QFileInfo::exists(f))
-            throw Error(Error::Kind::General,
-                        QStringLiteral("файл %1 уже существует; существующая база данных не перезаписывается")
-                            .arg(QDir::toNativeSeparators(f)));
+            throw core::Error(QStringLiteral("Файл %1 уже существует; существующая база данных не перезаписывается")
+                                  .arg(QDir::toNativeSeparators(f)));
     }
     auto removeAll = [&] {
         for (const QString& f : files) {
@@ -87,11 +86,22 @@ void createSqlite(const QString& path)
     }
 }
 
-void createSqlServer(const ConnectionSettings& settings)
+QString createDatabaseStatement(const QString& name, const QString& collation)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]*$"));
+    if (!plain.match(collation).hasMatch())
+        throw core::Error(QStringLiteral("Недопустимое имя правила сортировки «%1»").arg(collation));
+    QString sql = QStringLiteral("CREATE DATABASE ") + quoteSqlServerName(name);
+    if (!collation.isEmpty())
+        sql += QStringLiteral(" COLLATE ") + collation;
+    return sql;
+}
+
+void createSqlServer(const ConnectionSettings& settings, const QString& collation)
 {
     const QString name = settings.database.trimmed();
     if (name.isEmpty())
-        throw Error(Error::Kind::General, QStringLiteral("не указано имя базы данных"));
+        throw core::Error(QStringLiteral("Не указано имя базы данных"));
     ConnectionSettings server = settings;
     if (server.odbc.trimmed().isEmpty())
         server.database = QStringLiteral("master");
@@ -100,12 +110,12 @@ void createSqlServer(const ConnectionSettings& settings)
         return c->queryNamed(QStringLiteral("database_exists"), {{QStringLiteral("NAME"), db}}).value(0, 0).toInteger() != 0;
     };
     if (exists(name))
-        throw Error(Error::Kind::General,
-                    QStringLiteral("база данных %1 уже существует; существующая база данных не перезаписывается").arg(name));
+        throw core::Error(
+            QStringLiteral("База данных %1 уже существует; существующая база данных не перезаписывается").arg(name));
     QStringList created;
     auto build = [&](const QString& db, const QString& part) {
         c->exec(QStringLiteral("USE master"));
-        c->exec(QStringLiteral("CREATE DATABASE ") + quoteSqlServerName(db), {}, 600);
+        c->exec(createDatabaseStatement(db, collation), {}, 600);
         created.append(db);
         c->exec(QStringLiteral("USE ") + quoteSqlServerName(db));
         runBatches(*c, schemaBatches(Dialect::SqlServer, part));
@@ -145,6 +155,14 @@ QStringList schemaBatches(Dialect dialect, const QString& part)
     return batches;
 }
 
+QString databaseVersion(Connection& connection)
+{
+    // The property's name travels as a value: not every driver takes Cyrillic in a statement's text.
+    const ResultSet r =
+        connection.queryNamed(QStringLiteral("database_version"), {{QStringLiteral("NAME"), QStringLiteral("Версия")}});
+    return r.isEmpty() ? QString() : r.value(0, 0).toText().trimmed();
+}
+
 QString quoteSqlServerName(const QString& name)
 {
     QString n = name;
@@ -152,7 +170,7 @@ QString quoteSqlServerName(const QString& name)
     return QLatin1Char('[') + n + QLatin1Char(']');
 }
 
-QString schemaScript(Dialect dialect, const QString& databaseName)
+QString schemaScript(Dialect dialect, const QString& databaseName, const QString& collation)
 {
     QStringList out;
     auto add = [&out](const QStringList& batches) {
@@ -161,12 +179,12 @@ QString schemaScript(Dialect dialect, const QString& databaseName)
     };
     if (dialect == Dialect::SqlServer) {
         for (const QString& side : sideDatabaseNames()) {
-            out.append(QStringLiteral("IF DB_ID(N'%1') IS NULL CREATE DATABASE %2\nGO").arg(side, quoteSqlServerName(side)));
+            out.append(QStringLiteral("IF DB_ID(N'%1') IS NULL %2\nGO").arg(side, createDatabaseStatement(side, collation)));
             out.append(QStringLiteral("USE %1\nGO").arg(quoteSqlServerName(side)));
             add(schemaBatches(dialect, side));
         }
         out.append(QStringLiteral("USE master\nGO"));
-        out.append(QStringLiteral("CREATE DATABASE %1\nGO").arg(quoteSqlServerName(databaseName)));
+        out.append(createDatabaseStatement(databaseName, collation) + QStringLiteral("\nGO"));
         out.append(QStringLiteral("USE %1\nGO").arg(quoteSqlServerName(databaseName)));
         add(schemaBatches(dialect));
     } else {
@@ -180,12 +198,12 @@ QString schemaScript(Dialect dialect, const QString& databaseName)
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void createDatabase(const ConnectionSettings& settings)
+void createDatabase(const ConnectionSettings& settings, const QString& collation)
 {
     if (settings.engine == Engine::Sqlite && settings.odbc.trimmed().isEmpty())
         createSqlite(settings.database);
     else
-        createSqlServer(settings);
+        createSqlServer(settings, collation);
 }
 
 } // namespace db

@@ -13,19 +13,16 @@ class ConnectionTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override
     {
-        c = testing_support::openEmpty(GetParam(), dir);
+        k = std::make_unique<testing_support::KorvalisDatabase>(GetParam(), dir, false);
+        c = &k->connection();
         c->exec(QStringLiteral("CREATE TABLE kv_probe (id int NOT NULL, amount numeric(15,2), name nvarchar(100), "
                                "at datetime, qty numeric(6,2))"));
-    }
-    void TearDown() override
-    {
-        if (c)
-            c->exec(QStringLiteral("DROP TABLE kv_probe"));
     }
     int count() { return int(c->query(QStringLiteral("SELECT count(*) AS n FROM kv_probe")).value(0, u"N").toInteger()); }
 
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> c;
+    std::unique_ptr<testing_support::KorvalisDatabase> k;
+    db::Connection* c = nullptr;
 };
 
 TEST_P(ConnectionTest, TypedValuesRoundTripThroughParameters)
@@ -126,7 +123,8 @@ TEST_P(ConnectionTest, TimeoutStopsTheStatementAndTheConnectionStaysUsable)
     const QString endless = c->dialect() == db::Dialect::Sqlite
                                 ? QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
                                                  "SELECT count(*) FROM n")
-                                : QStringLiteral("WAITFOR DELAY '00:00:30'");
+                                : QStringLiteral("SELECT count_big(*) AS n FROM sys.all_objects a CROSS JOIN "
+                                                 "sys.all_objects b CROSS JOIN sys.all_objects c");
     QElapsedTimer timer;
     timer.start();
     try {

@@ -7,8 +7,9 @@ QList<qint64> insertPersons(db::Connection& c, const QList<TestPerson>& persons)
     QList<qint64> ids;
     for (const TestPerson& p : persons) {
         const db::ResultSet r = c.query(
-            QStringLiteral("INSERT INTO PERS (FAM, IM, OT, DR, DOCSER, DOCNUM, SNILS, identify)"
-                           " VALUES (:FAM, :IM, :OT, :DR, :DOCSER, :DOCNUM, :SNILS, :IDENTIFY);"
+            QStringLiteral("INSERT INTO PERS (ID_ZGLV_PERS, FAM, IM, OT, DR, DOCSER, DOCNUM, SNILS, identify)"
+                           " SELECT MIN(ID_ZGLV_PERS), :FAM, :IM, :OT, :DR, :DOCSER, :DOCNUM, :SNILS, :IDENTIFY"
+                           " FROM ZGLV_PERS;"
                            " SELECT MAX(ID_PERS) AS id FROM PERS"),
             {{QStringLiteral("FAM"), p.fam},
              {QStringLiteral("IM"), p.im},
@@ -21,7 +22,8 @@ QList<qint64> insertPersons(db::Connection& c, const QList<TestPerson>& persons)
         const qint64 id = r.value(0, 0).toInteger();
         ids.append(id);
         for (const auto& [series, number] : p.policies) {
-            c.exec(QStringLiteral("INSERT INTO PACIENT (ID_PERS, SPOLIS, NPOLIS) VALUES (:ID, :S, :N)"),
+            c.exec(QStringLiteral("INSERT INTO PACIENT (ID_FILES, ID_PERS, SPOLIS, NPOLIS)"
+                                  " SELECT MIN(ID_FILES), :ID, :S, :N FROM FILES"),
                    {{QStringLiteral("ID"), id}, {QStringLiteral("S"), series}, {QStringLiteral("N"), number}});
         }
     }

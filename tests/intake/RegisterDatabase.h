@@ -3,13 +3,24 @@
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
-#include <memory>
 
 namespace testing_support {
 
-// A register database for the intake tests on the engine `engine`, in `dir`.
-std::unique_ptr<db::Connection> openRegisterDatabase(const QString& engine, const QTemporaryDir& dir);
-// The SQLite file behind it (the reference and the fault triggers go straight to it).
-QString registerDatabaseFile(const QTemporaryDir& dir);
+// A Korvalis database for the intake tests with one personal-data file and one main file to hang
+// persons and entries on.
+class RegisterDatabase {
+public:
+    RegisterDatabase(const QString& engine, const QTemporaryDir& dir);
+    db::Connection& connection() { return base_.connection(); }
+    // The SQLite file behind it, where the reference and the fault triggers go straight to;
+    // empty when the tests run on a server.
+    const QString& sqliteFile() const { return sqliteFile_; }
+    qint64 filesId() const { return files_; }
+
+private:
+    KorvalisDatabase base_;
+    QString sqliteFile_;
+    qint64 files_ = 0;
+};
 
 } // namespace testing_support

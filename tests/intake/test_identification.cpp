@@ -24,10 +24,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db = testing_support::openRegisterDatabase(GetParam(), dir);
+        registers = std::make_unique<testing_support::RegisterDatabase>(GetParam(), dir);
+        db = &registers->connection();
     }
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> db;
+    std::unique_ptr<testing_support::RegisterDatabase> registers;
+    db::Connection* db = nullptr;
 };
 
 TestPerson person(const Value& fam, const Value& im, const Value& ot, const Value& dr, const Value& identify = {})
@@ -117,7 +119,9 @@ TEST_P(IdentificationTest, NumbersEdgeCases)
 
 TEST_P(IdentificationTest, AgreesWithTheStepByStepReferenceOnCollidingSets)
 {
-    auto reference = db::SqliteConnection::open(testing_support::registerDatabaseFile(dir));
+    if (registers->sqliteFile().isEmpty())
+        GTEST_SKIP() << "the reference runs on SQLite";
+    auto reference = db::SqliteConnection::open(registers->sqliteFile());
     std::mt19937 random(20240501);
     for (int set = 0; set < 200; ++set) {
         SCOPED_TRACE(set);
@@ -144,7 +148,7 @@ TEST_P(IdentificationTest, AgreesWithTheStepByStepReferenceOnCollidingSets)
 
 TEST_P(IdentificationTest, FailureInsideTheTransactionChangesNothing)
 {
-    if (GetParam() == QLatin1String("odbc") && !qEnvironmentVariableIsEmpty("KORVALIS_TEST_ODBC"))
+    if (registers->sqliteFile().isEmpty())
         GTEST_SKIP() << "the fault is injected through a SQLite trigger";
     QList<TestPerson> persons;
     for (int i = 0; i < 6; ++i)
@@ -153,7 +157,7 @@ TEST_P(IdentificationTest, FailureInsideTheTransactionChangesNothing)
     const QList<qint64> ids = testing_support::insertPersons(*db, persons);
     const QList<Value> before = testing_support::identifies(*db);
     {
-        auto direct = db::SqliteConnection::open(testing_support::registerDatabaseFile(dir));
+        auto direct = db::SqliteConnection::open(registers->sqliteFile());
         direct->exec(QStringLiteral("CREATE TRIGGER fault BEFORE UPDATE OF identify ON PERS WHEN NEW.ID_PERS = %1"
                                     " BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
                          .arg(ids.last()));

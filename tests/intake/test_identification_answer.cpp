@@ -55,13 +55,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db = testing_support::openRegisterDatabase(GetParam(), dir);
+        registers = std::make_unique<testing_support::RegisterDatabase>(GetParam(), dir);
+        db = &registers->connection();
         // Completed case 1 (1000.00) with case 1 of two services; completed case 2 (500.00) with
         // cases 2 (300.00) and 3 (200.00).
+        const db::Params files{{QStringLiteral("F"), registers->filesId()}};
+        db->exec(QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP) VALUES (1, :F, 1)"), files);
         db->executeBatch(QStringLiteral(
-            "INSERT INTO Z_SL (ID_Z_SL, SUMV, OPLATA) VALUES (1, 1000, 0), (2, 500, 0);"
-            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (1, 1, 1000), (2, 2, 300), (3, 2, 200);"
-            "INSERT INTO USL (ID_SLUCH) VALUES (1), (1), (2);"));
+            "INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, SUMV, OPLATA) VALUES (1, 1, 1000, 0);"
+            "INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, SUMV, OPLATA) VALUES (2, 1, 500, 0);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (1, 1, 1000);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (2, 2, 300);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (3, 2, 200);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (1);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (1);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (2);"));
     }
 
     static DbfBuilder answer()
@@ -120,7 +128,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> db;
+    std::unique_ptr<testing_support::RegisterDatabase> registers;
+    db::Connection* db = nullptr;
 };
 
 } // namespace
@@ -192,9 +201,9 @@ TEST_P(IdentificationAnswerTest, RefusesBadFilesAndStopsAtABadRecord)
 
 TEST_P(IdentificationAnswerTest, DatabaseErrorLeavesEarlierRecordsAndNoHalfRecord)
 {
-    if (GetParam() == QLatin1String("odbc") && !qEnvironmentVariableIsEmpty("KORVALIS_TEST_ODBC"))
+    if (registers->sqliteFile().isEmpty())
         GTEST_SKIP() << "the fault is injected through a SQLite trigger";
-    db::SqliteConnection::open(testing_support::registerDatabaseFile(dir))
+    db::SqliteConnection::open(registers->sqliteFile())
         ->exec(QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON SANK WHEN NEW.sluch_id = 2"
                               " BEGIN SELECT RAISE(ABORT, 'injected fault'); END"));
     DbfBuilder b = answer();

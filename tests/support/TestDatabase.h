@@ -15,9 +15,25 @@ namespace testing_support {
 //   KORVALIS_TEST_ODBC='Driver=FreeTDS;Server=host;Database=korvalis_test;UID=…;PWD=…'
 QStringList testEngines();
 
-// A connection of that engine to a fresh, empty database in `dir` (or to the server named by
-// KORVALIS_TEST_ODBC).
-std::unique_ptr<db::Connection> openEmpty(const QString& engine, const QTemporaryDir& dir);
+// A new Korvalis database (the real schema) as a SQLite file in `dir`; returns its path.
+QString createKorvalisFile(const QTemporaryDir& dir, const QString& name = QStringLiteral("korvalis.db"));
+
+// A Korvalis database (the real schema) for a test, on the engine named as in testEngines():
+// a SQLite file opened natively or through the SQLite ODBC driver, or, with KORVALIS_TEST_ODBC,
+// a database of its own on that server, dropped again at the end.
+class KorvalisDatabase {
+public:
+    // `schema` false: an empty database.
+    KorvalisDatabase(const QString& engine, const QTemporaryDir& dir, bool schema = true);
+    ~KorvalisDatabase();
+    db::Connection& connection() { return *connection_; }
+    // Inserts a row and returns its generated key.
+    qint64 insert(const QString& sql, const db::Params& params = {});
+
+private:
+    std::unique_ptr<db::Connection> connection_;
+    QString serverDatabase_; // set when the database lives on a server
+};
 
 // The ODBC connection string of the SQLite ODBC driver for a file.
 QString sqliteOdbcString(const QString& file);

@@ -1,12 +1,21 @@
+#include "app/Session.h"
+#include "app/SignIn.h"
+#include "app/ConnectionConfig.h"
+#include "app/ui/MainForm.h"
+#include "gui/QtPrompter.h"
+
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalis"));
-    // The main window arrives with the application shell; until then say so instead of pretending.
-    QTextStream(stderr) << QStringLiteral("Korvalis: главное окно программы ещё не создано; "
-                                          "работа с базой данных — через korvalis-cli.\n");
-    return 2;
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvalis"));
+
+    app::Session session(app::settingsFilePath(QApplication::applicationFilePath()), QApplication::applicationDirPath());
+    gui::QtPrompter prompter;
+    app::ui::TMainForm window(session, prompter, app::CommandLine::parse(QApplication::arguments().mid(1)));
+    prompter.setParent(&window);
+    window.showMaximized();
+    return QApplication::exec();
 }

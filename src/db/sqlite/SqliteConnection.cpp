@@ -150,7 +150,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, bo
     try {
         // Reading the schema is what tells a database from any other file.
         c->executeBatch(QStringLiteral("PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master;"));
-        c->executeBatch(QStringLiteral("PRAGMA journal_mode=WAL;"));
+        if (create)
+            c->executeBatch(QStringLiteral("PRAGMA journal_mode=WAL;")); // kept in the file: several programs share it
         c->attachSideDatabases();
     } catch (const Error& e) {
         throw Error(Error::Kind::Connection, QStringLiteral("%1: %2").arg(native, e.serverText()), e.nativeCode());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/Session.h"
+
+#include <functional>
+
+namespace app {
+
+// Start-up after a successful sign-in: the MTR key, the own organisation (asked for once when
+// OPTIONS is empty), the caption. `askOrganisation` shows the organisation dialog and returns
+// false when the user cancelled it (the program then ends); it may leave the choice unmade.
+struct StartupResult {
+    bool proceed = true;
+    QString caption;
+};
+
+StartupResult startAfterSignIn(Session& session, const QString& currentCaption,
+                               const std::function<bool(QString& caption)>& askOrganisation);
+
+// " Версия (2.10) " and the server (the database file with the embedded engine).
+QString versionCaption(const Session& session, const QString& currentCaption);
+
+} // namespace app

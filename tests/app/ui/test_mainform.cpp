@@ -1,0 +1,188 @@
+#include "QtPrinters.h"
+#include "ScriptedPrompter.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+#include "app/ui/ConnectUserDialog.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/OptionsForm.h"
+#include "db/sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using testing_support::ScriptedPrompter;
+
+namespace {
+
+class MainFormTest : public testing_support::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<app::Session>(path(QStringLiteral("korvalis.ini")), dir_.path());
+        form = std::make_unique<app::ui::TMainForm>(*session, prompter, app::CommandLine{});
+    }
+
+    // Captions of the menu as shown: a top level as "# caption", a separator as "-".
+    QStringList menuText() const
+    {
+        QStringList out;
+        for (QAction* top : form->menuBar()->actions()) {
+            out.append(QStringLiteral("# ") + top->text());
+            for (QAction* a : top->menu()->actions())
+                out.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char(' ') + a->text());
+        }
+        return out;
+    }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::ui::TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, MenuInItsOrderWithComponentNames)
+{
+    const QStringList expected = {
+        QStringLiteral("# Загрузить"), QStringLiteral("N33 Загрузить"), QStringLiteral("N19 ответ идентификации"),
+        QStringLiteral("-"), QStringLiteral("N32 EKMP_IN_104"),
+        QStringLiteral("# Просмотр"), QStringLiteral("N11 Случаев"), QStringLiteral("N2 Загруженные файлы"),
+        QStringLiteral("-"), QStringLiteral("N30 Реэкспертизы"), QStringLiteral("N1042 ЭКМП 104"),
+        QStringLiteral("# Операции"), QStringLiteral("N8 Экспертиза"), QStringLiteral("N9 Идентификация"),
+        QStringLiteral("# Отчеты"), QStringLiteral("N6 Универсальный отчет"), QStringLiteral("N7 Отчет "),
+        QStringLiteral("N24 Форма 2"), QStringLiteral("-"), QStringLiteral("N151 Мониторинг №15"),
+        QStringLiteral("N26 СМП"), QStringLiteral("N231 Приказ №23"), QStringLiteral("N27 Диспансеризация"),
+        QStringLiteral("N28 Госпитализации по 4694/30/и"), QStringLiteral("N29 8859/91/и"),
+        QStringLiteral("N1041 Приказ 104"),
+        QStringLiteral("# Сервис"), QStringLiteral("N22 Загрузка классификаторов нового образца"),
+        QStringLiteral("N17 Индексирование"), QStringLiteral("N20 Загрузка справочника СМО"),
+        QStringLiteral("N25 Загрузка справочника МО"), QStringLiteral("N14 Загрузка классификаторов"),
+    };
+    EXPECT_EQ(menuText(), expected);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Korvalis"));
+    // Items whose windows do not exist yet are there, but cannot be used.
+    EXPECT_FALSE(form->action(QStringLiteral("N11"))->isEnabled());
+}
+
+TEST_F(MainFormTest, TenItemsHiddenOutsideTheInterTerritorialMode)
+{
+    const QStringList ten = app::interTerritorialMenuItems();
+    ASSERT_EQ(ten.size(), 10);
+    struct Case {
+        const char* cod;
+        const char* mtr;
+        bool visible;
+    };
+    for (const Case& c : {Case{"79", "0", false}, Case{"99002", "1", false}, Case{"79", "1", true}}) {
+        session->cod = QString::fromLatin1(c.cod);
+        session->ini().writeString(QStringLiteral("OPTIONS"), QStringLiteral("MTR"), QString::fromLatin1(c.mtr));
+        form->applyMenuMode();
+        for (const QString& item : ten)
+            EXPECT_EQ(form->action(item)->isVisible(), c.visible) << c.cod << "/" << c.mtr << " " << item.toStdString();
+        EXPECT_TRUE(form->action(QStringLiteral("N33"))->isVisible());
+        EXPECT_TRUE(form->action(QStringLiteral("N29"))->isVisible());
+    }
+}
+
+TEST_F(MainFormTest, ChildWindowPerClickAndOneReusableDialog)
+{
+    form->setChildWindow(QStringLiteral("N11"), [](app::ui::TMainForm&) { return new QWidget; });
+    int created = 0;
+    form->setDialog(QStringLiteral("N6"), [&](app::ui::TMainForm& f) {
+        ++created;
+        auto* d = new QDialog(&f);
+        d->setObjectName(QStringLiteral("reusable"));
+        return d;
+    }, false);
+    form->action(QStringLiteral("N11"))->trigger();
+    form->action(QStringLiteral("N11"))->trigger();
+    EXPECT_EQ(form->mdiArea()->subWindowList().size(), 2);
+    form->action(QStringLiteral("N6"))->trigger();
+    form->action(QStringLiteral("N6"))->trigger();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(form->findChildren<QDialog*>(QStringLiteral("reusable")).size(), 1);
+}
+
+TEST_F(MainFormTest, SignInDialogClearsOnlyThePasswordAfterAFailedAttempt)
+{
+    const QString database = testing_support::createKorvalisFile(dir_);
+    session->ini().writeString(QStringLiteral("CONNECT"), QStringLiteral("WindowsNT"), QStringLiteral("0"));
+    app::SignIn wrong(session->ini(),
+                      app::CommandLine::parse({QStringLiteral("--engine"), QStringLiteral("sqlite"), QString(),
+                                               path(QStringLiteral("garbage.db")), QStringLiteral("ivanov"),
+                                               QStringLiteral("pw")}),
+                      dir_.path(), prompter);
+    writeBytes(path(QStringLiteral("garbage.db")), QByteArray(4096, 'x'));
+    app::ui::TfConnectUser dialog(wrong);
+    auto* user = dialog.findChild<QLineEdit*>(QStringLiteral("edUserName"));
+    auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("edPassword"));
+    ASSERT_TRUE(user && password);
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("rbUserAndPassword"))->isChecked());
+    EXPECT_TRUE(user->isEnabled());
+    EXPECT_EQ(user->text(), QStringLiteral("ivanov"));
+    EXPECT_EQ(password->text(), QStringLiteral("pw"));
+
+    dialog.show();
+    QTest::keyClick(password, Qt::Key_Return); // Enter acts as "ОК"
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Ошибка при подключении к серверу баз данных")});
+    EXPECT_FALSE(dialog.EnterUser());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(user->text(), QStringLiteral("ivanov"));
+    EXPECT_TRUE(password->text().isEmpty());
+
+    // The Windows option disables the fields, but their text is still what is stored.
+    dialog.findChild<QRadioButton*>(QStringLiteral("rbWindowsNT"))->setChecked(true);
+    EXPECT_FALSE(user->isEnabled());
+    EXPECT_FALSE(password->isEnabled());
+}
+
+TEST_F(MainFormTest, OrganisationDialogNeedsASelectedLineAndAConfirmation)
+{
+    const QString database = testing_support::createKorvalisFile(dir_);
+    session->setConnection(db::SqliteConnection::open(database));
+    session->connection().exec(QStringLiteral("INSERT INTO MCOD (COD, TIP, NAME) VALUES ('79', 'T', 'ТФОМС')"));
+    app::ui::TOptionsForm dialog(*session, prompter);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_EQ(list->count(), 1);
+
+    dialog.apply(); // one line, but not chosen
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(session->connection().query(QStringLiteral("SELECT * FROM OPTIONS")).isEmpty());
+
+    list->setCurrentRow(0);
+    prompter.answers = {false};
+    dialog.apply(); // "Отмена" in the question: nothing happens
+    EXPECT_TRUE(session->connection().query(QStringLiteral("SELECT * FROM OPTIONS")).isEmpty());
+
+    prompter.answers = {true};
+    dialog.apply();
+    EXPECT_EQ(prompter.shown.back().text, QStringLiteral("Вы уверены что вы выбрали правильно?"));
+    EXPECT_EQ(prompter.shown.back().title, QStringLiteral("Внимание"));
+    EXPECT_EQ(session->connection().query(QStringLiteral("SELECT MCOD FROM OPTIONS")).value(0, 0).toText(),
+              QStringLiteral("79"));
+    EXPECT_EQ(session->cod, QStringLiteral("79"));
+    EXPECT_EQ(dialog.chosenName(), QStringLiteral("ТФОМС"));
+    EXPECT_FALSE(dialog.cancelled());
+}
+
+TEST_F(MainFormTest, ScreenshotOfTheMenu)
+{
+    // Saved beside the test binary for a person to look at; not an assertion about pixels.
+    form->resize(1000, 700);
+    form->show();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    form->grab().save(QStringLiteral("screenshots/main-window.png"));
+    int n = 0;
+    for (QAction* top : form->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        menu->adjustSize();
+        EXPECT_TRUE(menu->grab().save(QStringLiteral("screenshots/menu-%1.png").arg(++n)));
+    }
+}
