@@ -12,6 +12,19 @@ namespace db {
 
 constexpr int kDefaultTimeoutSeconds = 240;
 
+// A statement prepared once and run many times (bulk work). Values are given in the order of
+// parameters(): the distinct ":NAME"s of the text, upper-cased, in order of first use.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    const QStringList& parameters() const { return parameters_; }
+    // The statement's result (an INSERT … RETURNING / OUTPUT gives the new key) or rows changed.
+    virtual ResultSet run(const std::vector<core::Value>& values) = 0;
+
+protected:
+    QStringList parameters_;
+};
+
 // One database connection. Statements carry named parameters (":NAME") whose values are bound,
 // never pasted into the text, and a time-out in seconds after which the statement is stopped and
 // fails with a time-out error; the connection stays usable.
@@ -28,6 +41,9 @@ public:
     // Every result of a batch in order, including results that only report changed rows.
     virtual std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                                 int timeoutSeconds = kDefaultTimeoutSeconds) = 0;
+
+    // One statement (not a batch), prepared for repeated runs with the default time-out.
+    virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql) = 0;
 
     // The first result that has columns (an empty result when there is none).
     ResultSet query(const QString& sql, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);

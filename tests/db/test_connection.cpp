@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 #include "db/Error.h"
+#include "db/RowWriter.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -166,6 +167,31 @@ TEST_P(ConnectionTest, ColumnsFoundWithoutRegardToCase)
     EXPECT_EQ(r.columnIndex(u"MIXEDCASE"), 0);
     EXPECT_EQ(r.columnIndex(u"other"), -1);
     EXPECT_THROW(r.value(0, u"other"), db::Error);
+}
+
+TEST_P(ConnectionTest, RowsInsertedAndUpdatedThroughPreparedStatementsGiveTheirNewKeys)
+{
+    c->exec(QStringLiteral("DROP TABLE kv_probe"));
+    const bool sqlite = c->dialect() == db::Dialect::Sqlite;
+    c->exec(sqlite ? QStringLiteral("CREATE TABLE kv_probe (id INTEGER PRIMARY KEY AUTOINCREMENT, name nvarchar(20), n int)")
+                   : QStringLiteral("CREATE TABLE kv_probe (id int IDENTITY(1,1) PRIMARY KEY, name nvarchar(20), n int)"));
+    db::RowInserter insert(*c, QStringLiteral("kv_probe"), {QStringLiteral("name"), QStringLiteral("n")}, QStringLiteral("id"));
+    db::RowUpdater update(*c, QStringLiteral("kv_probe"), {QStringLiteral("n")}, QStringLiteral("id"));
+    QList<qint64> keys;
+    for (int i = 0; i < 50; ++i) {
+        keys.append(insert.insert({QStringLiteral("имя %1").arg(i), i}));
+        if (i > 0)
+            EXPECT_GT(keys[i], keys[i - 1]);
+    }
+    update.update(keys[7], {700});
+    auto byName = c->prepare(QStringLiteral("SELECT n FROM kv_probe WHERE name = :NAME OR n = :NAME2"));
+    EXPECT_EQ(byName->parameters(), (QStringList{QStringLiteral("NAME"), QStringLiteral("NAME2")}));
+    EXPECT_EQ(byName->run({QStringLiteral("имя 7"), -1}).value(0, 0).toInteger(), 700);
+    EXPECT_EQ(byName->run({QStringLiteral("нет"), 3}).value(0, 0).toInteger(), 3);
+    EXPECT_EQ(count(), 50);
+    EXPECT_THROW(byName->run({1}), db::Error);
+    // Names from outside never reach the text unchecked.
+    EXPECT_THROW(db::RowInserter(*c, QStringLiteral("kv_probe; DROP TABLE x"), {}, {}), db::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(testing_support::testEngines()),

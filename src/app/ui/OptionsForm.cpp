@@ -17,6 +17,7 @@ TOptionsForm::TOptionsForm(app::Session& session, core::Prompter& prompter, QWid
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Выбор организации"));
+    resize(420, 360);
     auto* memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setReadOnly(true);

@@ -345,7 +345,88 @@ ResultSet fetchResult(SQLHSTMT h, SQLSMALLINT count)
     return result;
 }
 
+// Every result of an executed statement; `check` turns an error return into an exception.
+template <typename Check>
+std::vector<ResultSet> collectResults(SQLHSTMT h, SQLRETURN rc, Check check)
+{
+    std::vector<ResultSet> results;
+    check(rc);
+    while (rc != SQL_NO_DATA) {
+        SQLSMALLINT count = 0;
+        check(SQLNumResultCols(h, &count));
+        if (count > 0) {
+            results.push_back(fetchResult(h, count));
+        } else {
+            SQLLEN changed = -1;
+            SQLRowCount(h, &changed);
+            ResultSet r;
+            r.setRowsAffected(changed);
+            results.push_back(std::move(r));
+        }
+        rc = SQLMoreResults(h);
+        check(rc);
+    }
+    return results;
+}
+
+void throwStatementError(SQLHSTMT h)
+{
+    const Diagnostic d = diagnostic(SQL_HANDLE_STMT, h);
+    const bool timeout = d.state == QLatin1String("HYT00") || d.state == QLatin1String("HYT01");
+    throw Error(timeout ? Error::Kind::Timeout : Error::Kind::General,
+                d.text.isEmpty() ? QStringLiteral("запрос не выполнен") : d.text, d.native, d.state);
+}
+
+// Prepared once; the query time-out attribute bounds each run (no watchdog thread per row).
+class OdbcPrepared : public PreparedStatement {
+public:
+    OdbcPrepared(SQLHDBC dbc, const QString& sql)
+        : stmt_(dbc)
+    {
+        const PositionalStatement ps = toPositional(sql);
+        for (const QString& n : ps.names) {
+            const QString upper = n.toUpper();
+            if (!parameters_.contains(upper))
+                parameters_.append(upper);
+            slot_.push_back(int(parameters_.indexOf(upper)));
+        }
+        SQLSetStmtAttr(stmt_.h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kDefaultTimeoutSeconds)), 0);
+        if (!succeeded(SQLPrepareW(stmt_.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS)))
+            throwStatementError(stmt_.h);
+    }
+
+    ResultSet run(const std::vector<Value>& values) override
+    {
+        if (values.size() != std::size_t(parameters_.size()))
+            throw Error(Error::Kind::Parameter, QStringLiteral("ожидалось значений: %1").arg(parameters_.size()));
+        SQLFreeStmt(stmt_.h, SQL_CLOSE);
+        SQLFreeStmt(stmt_.h, SQL_RESET_PARAMS);
+        std::vector<ParamBuffer> buffers(slot_.size());
+        for (std::size_t i = 0; i < slot_.size(); ++i)
+            bindParameter(stmt_.h, SQLUSMALLINT(i + 1), values[std::size_t(slot_[i])], buffers[i]);
+        auto check = [this](SQLRETURN rc) {
+            if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+                throwStatementError(stmt_.h);
+        };
+        std::vector<ResultSet> results = collectResults(stmt_.h, SQLExecute(stmt_.h), check);
+        for (ResultSet& r : results) {
+            if (r.hasColumns())
+                return std::move(r);
+        }
+        return results.empty() ? ResultSet() : std::move(results.front());
+    }
+
+private:
+    Statement stmt_;
+    std::vector<int> slot_;
+};
+
 } // namespace
+
+std::unique_ptr<PreparedStatement> OdbcConnection::prepare(const QString& sql)
+{
+    return std::make_unique<OdbcPrepared>(h_->dbc, sql);
+}
 
 OdbcConnection::OdbcConnection(std::unique_ptr<OdbcHandles> handles)
     : h_(std::move(handles))
@@ -425,24 +506,7 @@ std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Para
         }
     };
 
-    std::vector<ResultSet> results;
-    SQLRETURN rc = SQLExecDirectW(stmt.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS);
-    check(rc);
-    while (rc != SQL_NO_DATA) {
-        SQLSMALLINT count = 0;
-        check(SQLNumResultCols(stmt.h, &count));
-        if (count > 0) {
-            results.push_back(fetchResult(stmt.h, count));
-        } else {
-            SQLLEN changed = -1;
-            SQLRowCount(stmt.h, &changed);
-            ResultSet r;
-            r.setRowsAffected(changed);
-            results.push_back(std::move(r));
-        }
-        rc = SQLMoreResults(stmt.h);
-        check(rc);
-    }
+    std::vector<ResultSet> results = collectResults(stmt.h, SQLExecDirectW(stmt.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS), check);
     watchdog.stop();
     return results;
 }

@@ -18,6 +18,8 @@ public:
     std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                         int timeoutSeconds = kDefaultTimeoutSeconds) override;
 
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql) override;
+
     // What the driver says it is talking to, e.g. "Microsoft SQL Server" or "SQLite".
     QString dbmsName() const;
 

@@ -235,6 +235,11 @@ ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& param
             throw Error(Error::Kind::Parameter, QStringLiteral("не задано значение параметра %1").arg(n));
         bind(stmt, i, *v);
     }
+    return collect(stmt, timeoutSeconds);
+}
+
+ResultSet SqliteConnection::collect(sqlite3_stmt* stmt, int timeoutSeconds)
+{
     const int count = sqlite3_column_count(stmt);
     QList<Column> columns;
     QList<DeclaredType> declared;
@@ -266,6 +271,53 @@ ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& param
         }
     }
     return result;
+}
+
+class SqlitePrepared : public PreparedStatement {
+public:
+    SqlitePrepared(SqliteConnection& c, sqlite3_stmt* stmt)
+        : c_(c)
+        , stmt_(stmt)
+    {
+        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+            const char* name = sqlite3_bind_parameter_name(stmt, i);
+            const QString n = name ? QString::fromUtf8(name).mid(1).toUpper() : QString();
+            if (!parameters_.contains(n))
+                parameters_.append(n);
+            slot_.push_back(int(parameters_.indexOf(n)));
+        }
+    }
+    ~SqlitePrepared() override { sqlite3_finalize(stmt_); }
+
+    ResultSet run(const std::vector<Value>& values) override
+    {
+        if (values.size() != std::size_t(parameters_.size()))
+            throw Error(Error::Kind::Parameter, QStringLiteral("ожидалось значений: %1").arg(parameters_.size()));
+        sqlite3_reset(stmt_);
+        for (std::size_t i = 0; i < slot_.size(); ++i)
+            bind(stmt_, int(i) + 1, values[std::size_t(slot_[i])]);
+        c_.deadline_ = QDeadlineTimer(qint64(kDefaultTimeoutSeconds) * 1000);
+        ResultSet r = c_.collect(stmt_, kDefaultTimeoutSeconds);
+        sqlite3_reset(stmt_);
+        return r;
+    }
+
+private:
+    SqliteConnection& c_;
+    sqlite3_stmt* stmt_;
+    std::vector<int> slot_; // placeholder index - 1 -> position in parameters()
+};
+
+std::unique_ptr<PreparedStatement> SqliteConnection::prepare(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, kDefaultTimeoutSeconds);
+    if (!stmt)
+        throw Error(Error::Kind::General, QStringLiteral("пустой запрос"));
+    return std::make_unique<SqlitePrepared>(*this, stmt);
 }
 
 void SqliteConnection::simple(const char* sql)

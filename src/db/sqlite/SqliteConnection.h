@@ -22,6 +22,8 @@ public:
     std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                         int timeoutSeconds = kDefaultTimeoutSeconds) override;
 
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql) override;
+
     const QString& path() const { return path_; }
     static QString sidePath(const QString& mainPath, const QString& side);
     static QStringList sideDatabases() { return {QStringLiteral("MTR"), QStringLiteral("srz3")}; }
@@ -38,6 +40,8 @@ private:
     static int onProgress(void* self);
     [[noreturn]] void fail(int rc, int timeoutSeconds) const;
     ResultSet runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds);
+    ResultSet collect(sqlite3_stmt* stmt, int timeoutSeconds);
+    friend class SqlitePrepared;
     void simple(const char* sql);
 
     sqlite3* db_;

@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
+#include "app/Startup.h"
 #include "app/ui/ConnectUserDialog.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/OptionsForm.h"
@@ -172,13 +173,25 @@ TEST_F(MainFormTest, OrganisationDialogNeedsASelectedLineAndAConfirmation)
     EXPECT_FALSE(dialog.cancelled());
 }
 
-TEST_F(MainFormTest, ScreenshotOfTheMenu)
+TEST_F(MainFormTest, ScreenshotOfTheMainWindowOnTheDemoDatabase)
 {
-    // Saved beside the test binary for a person to look at; not an assertion about pixels.
+    // Saved beside the test binary for a person to look at (screenshots/); not an assertion about pixels.
+    const QString database = testing_support::createKorvalisFile(dir_);
+    session->setConnection(db::SqliteConnection::open(database));
+    QFile demo(QStringLiteral(KORVALIS_SOURCE_DIR "/tools/demo/organisations.sql"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    session->connection().exec(QString::fromUtf8(demo.readAll()));
+    session->connection().exec(QStringLiteral("INSERT INTO OPTIONS (MCOD) VALUES ('79')"));
+    session->ini().writeString(QStringLiteral("OPTIONS"), QStringLiteral("MTR"), QStringLiteral("1"));
+    const app::StartupResult r = app::startAfterSignIn(*session, form->windowTitle(), [](QString&) { return true; });
+    form->setWindowTitle(r.caption);
+    form->applyMenuMode();
+    EXPECT_EQ(session->cod, QStringLiteral("79"));
+
     form->resize(1000, 700);
     form->show();
     QDir().mkpath(QStringLiteral("screenshots"));
-    form->grab().save(QStringLiteral("screenshots/main-window.png"));
+    EXPECT_TRUE(form->grab().save(QStringLiteral("screenshots/main-window.png")));
     int n = 0;
     for (QAction* top : form->menuBar()->actions()) {
         QMenu* menu = top->menu();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace db {
+
+// A name that may stand in statement text: letters, digits and "_", not starting with a digit.
+bool isPlainName(const QString& name);
+// The name in brackets (both engines read them); throws db::Error unless it is a plain name.
+QString quotedName(const QString& name);
+
+// Inserts rows of one column set into a table, prepared once, and gives back each row's new key.
+class RowInserter {
+public:
+    // `keyColumn` empty: no key is asked for.
+    RowInserter(Connection& connection, const QString& table, const QStringList& columns, const QString& keyColumn);
+    // Values in the order of the columns; returns the new key, or -1 without a key column.
+    qint64 insert(const std::vector<core::Value>& values);
+
+private:
+    Connection& connection_;
+    std::unique_ptr<PreparedStatement> statement_;
+    std::unique_ptr<PreparedStatement> lastKey_; // for drivers that do not return the inserted row
+    bool key_;
+};
+
+// Updates columns of a row found by its key, prepared once.
+class RowUpdater {
+public:
+    RowUpdater(Connection& connection, const QString& table, const QStringList& columns, const QString& keyColumn);
+    void update(qint64 key, std::vector<core::Value> values);
+
+private:
+    std::unique_ptr<PreparedStatement> statement_;
+};
+
+} // namespace db
