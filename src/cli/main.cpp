@@ -1,6 +1,7 @@
 #include "app/ConnectionConfig.h"
 #include "core/Error.h"
 #include "db/Schema.h"
+#include "intake/Identification.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,7 +23,8 @@ QTextStream& err()
 }
 
 const char* const kUsage = "Команды:\n"
-                           "  create-database   создать новую базу данных (--print: вывести сценарий для администратора)\n";
+                           "  create-database   создать новую базу данных (--print: вывести сценарий для администратора)\n"
+                           "  identify          идентифицировать застрахованных лиц всех загруженных реестров\n";
 
 // The connection: the settings file beside the program, then what the command line says.
 db::ConnectionSettings connection(const QCommandLineParser& p)
@@ -73,6 +75,19 @@ int createDatabase(const QCommandLineParser& p)
     return 0;
 }
 
+int identify(const QCommandLineParser& p)
+{
+    const auto c = db::connect(connection(p));
+    const intake::Identification::Outcome r = intake::Identification(*c).run();
+    if (!r.ok) {
+        err() << QStringLiteral("Ошибка при идентификации\n") << r.detail << '\n';
+        return 1;
+    }
+    out() << QStringLiteral("Готово\n")
+          << QStringLiteral("Лиц: %1, групп: %2, записано номеров: %3\n").arg(r.persons).arg(r.groups).arg(r.changed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -109,6 +124,8 @@ int main(int argc, char* argv[])
     try {
         if (args[0] == QLatin1String("create-database"))
             return createDatabase(p);
+        if (args[0] == QLatin1String("identify"))
+            return identify(p);
         err() << QStringLiteral("Неизвестная команда «%1»\n").arg(args[0]) << QString::fromUtf8(kUsage);
         return 2;
     } catch (const core::Error& e) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Prompter.h"
+#include "db/Connection.h"
+
+namespace intake {
+
+// The menu command "Идентификация": asks first, runs, and says how it went.
+class IdentificationCommand {
+public:
+    IdentificationCommand(db::Connection& connection, core::Prompter& prompter)
+        : connection_(connection)
+        , prompter_(prompter)
+    {
+    }
+
+    // False when the user declined or identification failed. An error before the numbering
+    // starts (a missing view, say) is shown with the database's own text.
+    bool run();
+
+    static QString question() { return QStringLiteral("Произвести идентификацию?"); }
+    static QString title() { return QStringLiteral("Идентификация"); }
+    static QString done() { return QStringLiteral("Готово"); }
+    static QString failed() { return QStringLiteral("Ошибка при идентификации"); }
+
+private:
+    db::Connection& connection_;
+    core::Prompter& prompter_;
+};
+
+} // namespace intake

@@ -1,0 +1,222 @@
+#include "DbfBuilder.h"
+#include "QtPrinters.h"
+#include "RegisterDatabase.h"
+#include "ScriptedPrompter.h"
+#include "core/Cp1251.h"
+#include "db/sqlite/SqliteConnection.h"
+#include "intake/IdentificationAnswer.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using intake::IdentificationAnswer;
+using testing_support::DbfBuilder;
+
+TEST(IdentificationAnswerFinding, FollowsTheThreeRules)
+{
+    const QString wrong = u"Неверно указана территория страхования: 1027700000000 45000 c 01.02.2017"_qs;
+    const QString foreign = u"Неверно указана территория страхования: 1027700000000 99000 c 01.02.2017"_qs;
+    const struct {
+        const char *rokato, *okato, *opdoc;
+        const char* code; // "" for no finding
+        QString comment;
+    } cases[] = {
+        {"", "79000", "1", "57", u"Уточнить ПД ЗЛ"_qs},
+        {"", "", "2", "57", u"Уточнить ПД ЗЛ"_qs},
+        {"", "79000", "3", "", {}},
+        {"", "79000", "", "", {}},
+        {"45000", "79000", "1", "58", wrong},
+        {"45000", "", "1", "", {}},
+        {"79000", "79000", "3", "", {}},
+        {"99000", "", "3", "58", foreign},
+        {"99000", "99000", "1", "58", foreign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rokato) + "/" + c.okato + "/" + c.opdoc);
+        IdentificationAnswer::Record r;
+        r.rokato = QString::fromLatin1(c.rokato);
+        r.okato = QString::fromLatin1(c.okato);
+        r.opdoc = QString::fromLatin1(c.opdoc);
+        r.rqogrn = u"1027700000000"_qs;
+        r.rdbeg = u"01.02.2017"_qs;
+        const auto f = IdentificationAnswer::findingFor(r);
+        ASSERT_EQ(f.has_value(), *c.code != 0);
+        if (f) {
+            EXPECT_EQ(f->code, QString::fromLatin1(c.code));
+            EXPECT_EQ(f->comment, c.comment);
+        }
+    }
+}
+
+namespace {
+
+class IdentificationAnswerTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        registers = std::make_unique<testing_support::RegisterDatabase>(GetParam(), dir);
+        db = &registers->connection();
+        // Completed case 1 (1000.00) with case 1 of two services; completed case 2 (500.00) with
+        // cases 2 (300.00) and 3 (200.00).
+        const db::Params files{{QStringLiteral("F"), registers->filesId()}};
+        db->exec(QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP) VALUES (1, :F, 1)"), files);
+        db->executeBatch(QStringLiteral(
+            "INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, SUMV, OPLATA) VALUES (1, 1, 1000, 0);"
+            "INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, SUMV, OPLATA) VALUES (2, 1, 500, 0);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (1, 1, 1000);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (2, 2, 300);"
+            "INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SUM_M) VALUES (3, 2, 200);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (1);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (1);"
+            "INSERT INTO USL (ID_SLUCH) VALUES (2);"));
+    }
+
+    static DbfBuilder answer()
+    {
+        DbfBuilder b;
+        b.version = 0x03;
+        b.language = 0x57;
+        b.field("RECID", 'N', 10).field("ROKATO", 'C', 5).field("OKATO", 'C', 5).field("RENP", 'C', 16);
+        b.field("RSPOL", 'C', 10).field("RNPOL", 'C', 20).field("OPDOC", 'C', 1).field("RQOGRN", 'C', 15);
+        b.field("RDBEG", 'D', 8);
+        return b;
+    }
+
+    QString write(const DbfBuilder& b, const char* name = "OUT_IT79_1.DBF")
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(b.write(path));
+        return path;
+    }
+
+    QStringList sluchColumns()
+    {
+        const db::ResultSet r = db->query(QStringLiteral(
+            "SELECT ID_SLUCH, R_OKATO, ENP_FROM_FFOMS, R_POLIS FROM SLUCH ORDER BY ID_SLUCH"));
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < 4; ++c)
+                row << (r.value(i, c).isNull() ? u"NULL"_qs : r.value(i, c).toText());
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    QStringList sanctions()
+    {
+        const db::ResultSet r = db->query(QStringLiteral(
+            "SELECT sluch_id, S_TIP, S_OSN, S_IST, S_SUM, S_COM FROM SANK ORDER BY id"));
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < 6; ++c)
+                row << (c == 4 ? r.value(i, c).toDecimal().rescaled(2)->toString() : r.value(i, c).toText());
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    QList<qint64> payment()
+    {
+        const db::ResultSet r = db->query(QStringLiteral("SELECT OPLATA FROM Z_SL ORDER BY ID_Z_SL"));
+        QList<qint64> out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toInteger();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<testing_support::RegisterDatabase> registers;
+    db::Connection* db = nullptr;
+};
+
+} // namespace
+
+TEST_P(IdentificationAnswerTest, WritesTheVerdictAndRecordsFindingsOncePerCase)
+{
+    DbfBuilder b = answer();
+    b.record({"1", "99000", "", "7900000000000001", "", "123456", "3", "1027700000000", "20170201"});
+    b.record({"2", "", "79000", "", "АА", "42", "1", "", ""}); // encoded below
+    b.record({"3", "45000", "79000", "", "", "", "3", "", ""}, true);
+    b.records[1].second[4] = core::encodeCp1251(u"АА"_qs);
+    const QString path = write(b);
+
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        testing_support::ScriptedPrompter prompter;
+        EXPECT_TRUE(IdentificationAnswer(*db, prompter).load(path));
+        EXPECT_EQ(prompter.texts(), QStringList{u"Загрузка завершена"_qs});
+        EXPECT_EQ(sluchColumns(), (QStringList{u"1|99000|7900000000000001| 123456"_qs, u"2|||АА 42"_qs,
+                                               u"3|NULL|NULL|NULL"_qs}));
+        // Case 1 has two services, and the file is loaded twice: still one sanction per case.
+        EXPECT_EQ(sanctions(),
+                  (QStringList{u"1|1|58|1|1000.00|Неверно указана территория страхования: 1027700000000 99000 c 01.02.2017"_qs,
+                               u"2|1|57|1|300.00|Уточнить ПД ЗЛ"_qs}));
+        EXPECT_EQ(payment(), (QList<qint64>{2, 3}));
+    }
+    const db::ResultSet codes = db->query(QStringLiteral("SELECT S_CODE FROM SANK"));
+    static const QRegularExpression guid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    for (int i = 0; i < codes.rowCount(); ++i)
+        EXPECT_TRUE(guid.match(codes.value(i, 0).toText()).hasMatch()) << codes.value(i, 0).toText().toStdString();
+}
+
+TEST_P(IdentificationAnswerTest, RefusesBadFilesAndStopsAtABadRecord)
+{
+    DbfBuilder withoutFields;
+    withoutFields.field("RECID", 'N', 10).field("ROKATO", 'C', 5).record({"1", "99000"});
+    DbfBuilder empty = answer();
+    DbfBuilder unknownCase = answer();
+    unknownCase.record({"2", "", "", "", "", "1", "3", "", ""});
+    unknownCase.record({"777", "", "", "", "", "2", "3", "", ""});
+    unknownCase.record({"3", "", "", "", "", "3", "3", "", ""});
+    QFile text(dir.filePath(QStringLiteral("OUT_IT79_text.dbf")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("RECID;ROKATO\r\n1;99000\r\n");
+    text.close();
+
+    const struct {
+        const char* name;
+        QString path;
+        QString says;
+    } cases[] = {
+        {"not a DBF", text.fileName(), u"Ошибка при открытии dbf файла для заполнения!"_qs},
+        {"no such file", dir.filePath(QStringLiteral("OUT_IT79_none.dbf")), u"Ошибка при открытии dbf файла для заполнения!"_qs},
+        {"fields missing", write(withoutFields, "OUT_IT79_f.dbf"),
+         u"В файле ответа нет полей: OKATO, RENP, RSPOL, RNPOL, OPDOC, RQOGRN, RDBEG"_qs},
+        {"no records", write(empty, "OUT_IT79_e.dbf"), u"В файле ответа нет записей"_qs},
+        {"a RECID that is not a case", write(unknownCase, "OUT_IT79_u.dbf"),
+         u"Случая с RECID 777 из файла ответа нет в базе"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScriptedPrompter prompter;
+        EXPECT_FALSE(IdentificationAnswer(*db, prompter).load(c.path));
+        EXPECT_EQ(prompter.texts(), QStringList{c.says});
+    }
+    // The record before the unknown case stays written, the one after it is not reached.
+    EXPECT_EQ(sluchColumns(), (QStringList{u"1|NULL|NULL|NULL"_qs, u"2||| 1"_qs, u"3|NULL|NULL|NULL"_qs}));
+}
+
+TEST_P(IdentificationAnswerTest, DatabaseErrorLeavesEarlierRecordsAndNoHalfRecord)
+{
+    if (registers->sqliteFile().isEmpty())
+        GTEST_SKIP() << "the fault is injected through a SQLite trigger";
+    db::SqliteConnection::open(registers->sqliteFile())
+        ->exec(QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON SANK WHEN NEW.sluch_id = 2"
+                              " BEGIN SELECT RAISE(ABORT, 'injected fault'); END"));
+    DbfBuilder b = answer();
+    b.record({"1", "", "", "E1", "", "1", "1", "", ""});
+    b.record({"2", "", "", "E2", "", "2", "1", "", ""});
+    b.record({"3", "", "", "E3", "", "3", "1", "", ""});
+    testing_support::ScriptedPrompter prompter;
+    EXPECT_FALSE(IdentificationAnswer(*db, prompter).load(write(b)));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("injected fault"))) << prompter.shown[0].text.toStdString();
+    EXPECT_EQ(sluchColumns(), (QStringList{u"1||E1| 1"_qs, u"2|NULL|NULL|NULL"_qs, u"3|NULL|NULL|NULL"_qs}));
+    EXPECT_EQ(sanctions(), QStringList{u"1|1|57|1|1000.00|Уточнить ПД ЗЛ"_qs});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, IdentificationAnswerTest, ::testing::ValuesIn(testing_support::testEngines()),
+                         [](const auto& info) { return info.param.toStdString(); });
