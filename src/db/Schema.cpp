@@ -52,6 +52,20 @@ void runBatches(Connection& c, const QStringList& batches)
         c.exec(batch, {}, 600);
 }
 
+// The mapping schemas of the register formats: one row per version and kind.
+void seedMappingSchemas(Connection& c)
+{
+    const QString personal = readResource(QStringLiteral(":/db/shems/personal.xsd"));
+    const QString registers = readResource(QStringLiteral(":/db/shems/register.xsd"));
+    for (const char* version : {"3.1", "3.2"}) {
+        for (const char* kind : {"L", "H", "T", "D"}) {
+            c.execNamed(QStringLiteral("shems_insert"), {{QStringLiteral("VERSION"), QString::fromLatin1(version)},
+                                                         {QStringLiteral("TIP"), QString::fromLatin1(kind)},
+                                                         {QStringLiteral("XSD"), qstrcmp(kind, "L") == 0 ? personal : registers}});
+        }
+    }
+}
+
 void createSqlite(const QString& path)
 {
     QStringList files{path};
@@ -79,6 +93,7 @@ void createSqlite(const QString& path)
         auto c = SqliteConnection::open(path, true);
         Transaction t(*c);
         runBatches(*c, schemaBatches(Dialect::Sqlite));
+        seedMappingSchemas(*c);
         t.commit();
     } catch (...) {
         removeAll();
@@ -126,6 +141,7 @@ void createSqlServer(const ConnectionSettings& settings, const QString& collatio
                 build(side, side);
         }
         build(name, QString());
+        seedMappingSchemas(*c);
         c->exec(QStringLiteral("USE master"));
     } catch (...) {
         // Whatever this run created goes again; the first error is the one to report.

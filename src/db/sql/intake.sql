@@ -15,3 +15,68 @@ SELECT c.name,
 FROM sys.columns AS c
 WHERE c.object_id = OBJECT_ID(:TABLE)
 ORDER BY c.column_id
+
+-- name: shems_insert
+INSERT INTO shems (version, tip, xsd) VALUES (:VERSION, :TIP, :XSD)
+
+-- name: shems_find
+SELECT xsd FROM shems WHERE version = :VERSION AND tip = :TIP
+
+-- name: personal_file_loaded
+SELECT count(*) AS n FROM ZGLV_PERS WHERE FILENAME = :FILENAME OR MD5 = :MD5
+
+-- name: personal_file_delete
+DELETE FROM ZGLV_PERS WHERE FILENAME = :FILENAME
+
+-- name: main_file_completed_cases
+SELECT count(*) AS n FROM Z_SL WHERE ID_PACIENT IN (SELECT ID_PACIENT FROM PACIENT WHERE ID_FILES = :ID_FILES)
+
+-- name: link_entries_to_persons
+UPDATE PACIENT
+SET ID_PERS = (SELECT min(p.ID_PERS) FROM PERS AS p
+               WHERE p.ID_ZGLV_PERS = :ID_ZGLV_PERS AND p.ID_PAC = PACIENT.ID_PAC)
+WHERE ID_FILES = :ID_FILES
+
+-- name: link_cases_to_entries
+-- engine: sqlserver
+UPDATE SLUCH
+SET ID_PACIENT = pa.ID_PACIENT,
+    eperiod = CAST(f.YEAR AS varchar(4)) + ' ' + RIGHT('0' + CAST(f.MONTH AS varchar(2)), 2)
+FROM SLUCH
+JOIN Z_SL AS z ON z.ID_Z_SL = SLUCH.ID_Z_SL
+JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
+JOIN FILES AS f ON f.ID_FILES = pa.ID_FILES
+WHERE pa.ID_FILES = :ID_FILES
+
+-- name: link_cases_to_entries
+-- engine: sqlite
+UPDATE SLUCH
+SET ID_PACIENT = (SELECT z.ID_PACIENT FROM Z_SL AS z WHERE z.ID_Z_SL = SLUCH.ID_Z_SL),
+    eperiod = (SELECT f.YEAR || ' ' || substr('0' || f.MONTH, -2)
+               FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT JOIN FILES AS f ON f.ID_FILES = pa.ID_FILES
+               WHERE z.ID_Z_SL = SLUCH.ID_Z_SL)
+WHERE ID_Z_SL IN (SELECT z.ID_Z_SL FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
+                  WHERE pa.ID_FILES = :ID_FILES)
+
+-- name: link_sanctions_to_cases
+-- engine: sqlserver
+-- A sanction goes to the case its (first) SL_ID names, else to the first case of its completed case.
+UPDATE SANK
+SET sluch_id = COALESCE(
+        (SELECT min(s.ID_SLUCH) FROM SLUCH AS s
+         WHERE s.ID_Z_SL = SANK.ID_Z_SL AND s.SL_ID = LEFT(SANK.SL_ID, CHARINDEX(',', SANK.SL_ID + ',') - 1)),
+        (SELECT min(s.ID_SLUCH) FROM SLUCH AS s WHERE s.ID_Z_SL = SANK.ID_Z_SL))
+WHERE sluch_id IS NULL
+  AND ID_Z_SL IN (SELECT z.ID_Z_SL FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
+                  WHERE pa.ID_FILES = :ID_FILES)
+
+-- name: link_sanctions_to_cases
+-- engine: sqlite
+UPDATE SANK
+SET sluch_id = COALESCE(
+        (SELECT min(s.ID_SLUCH) FROM SLUCH AS s
+         WHERE s.ID_Z_SL = SANK.ID_Z_SL AND s.SL_ID = substr(SANK.SL_ID, 1, instr(SANK.SL_ID || ',', ',') - 1)),
+        (SELECT min(s.ID_SLUCH) FROM SLUCH AS s WHERE s.ID_Z_SL = SANK.ID_Z_SL))
+WHERE sluch_id IS NULL
+  AND ID_Z_SL IN (SELECT z.ID_Z_SL FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
+                  WHERE pa.ID_FILES = :ID_FILES)

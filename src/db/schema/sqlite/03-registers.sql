@@ -264,7 +264,8 @@ GO
 -- One row per sanction of a case; the newest sanction of a case has the largest id.
 CREATE TABLE SANK (
     id       INTEGER PRIMARY KEY AUTOINCREMENT,
-    sluch_id int           NOT NULL,
+    sluch_id int,  -- the case, found by SL_ID within the completed case once the file is in
+    ID_Z_SL  int,  -- the completed case the sanction came with; no foreign key (one cascade path)
     S_CODE   varchar(36),
     S_SUM    numeric(15,2),
     S_TIP    int,  -- 1 МЭК, 2 МЭЭ, 3 ЭКМП
@@ -278,6 +279,7 @@ CREATE TABLE SANK (
     FOREIGN KEY (sluch_id) REFERENCES SLUCH (ID_SLUCH) ON DELETE CASCADE
 );
 CREATE INDEX IX_SANK_sluch_id_id ON SANK (sluch_id, id);
+CREATE INDEX IX_SANK_ID_Z_SL ON SANK (ID_Z_SL);
 
 GO
 

@@ -264,7 +264,8 @@ GO
 -- One row per sanction of a case; the newest sanction of a case has the largest id.
 CREATE TABLE dbo.SANK (
     id       int           IDENTITY(1,1) NOT NULL CONSTRAINT PK_SANK PRIMARY KEY,
-    sluch_id int           NOT NULL,
+    sluch_id int,  -- the case, found by SL_ID within the completed case once the file is in
+    ID_Z_SL  int,  -- the completed case the sanction came with; no foreign key (one cascade path)
     S_CODE   varchar(36)   NULL,
     S_SUM    numeric(15,2) NULL,
     S_TIP    int           NULL,  -- 1 МЭК, 2 МЭЭ, 3 ЭКМП
@@ -278,6 +279,7 @@ CREATE TABLE dbo.SANK (
     CONSTRAINT FK_SANK_SLUCH FOREIGN KEY (sluch_id) REFERENCES dbo.SLUCH (ID_SLUCH) ON DELETE CASCADE
 );
 CREATE INDEX IX_SANK_sluch_id_id ON dbo.SANK (sluch_id, id);
+CREATE INDEX IX_SANK_ID_Z_SL ON dbo.SANK (ID_Z_SL);
 
 GO
 

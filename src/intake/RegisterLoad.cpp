@@ -1,0 +1,194 @@
+#include "intake/RegisterLoad.h"
+
+#include "core/Error.h"
+#include "core/Fingerprint.h"
+#include "core/TextFile.h"
+#include "intake/BulkLoader.h"
+#include "intake/XmlFeed.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace intake {
+
+namespace {
+
+const QString kExists = QStringLiteral(" :Данная запись существует");
+const QString kNoMain = QStringLiteral(" :Не найден основной файл");
+const QString kNoSchema = QStringLiteral(" :Не найдена схема для загрузки этой версии: ");
+const QString kPersonalFailed = QStringLiteral(" :что-то пошло не так с загрузкой схемы!");
+const QString kMainFailed = QStringLiteral(" :что-то пошло не так с загрузкой схемы2!");
+const QString kSuccess = QStringLiteral(" :Успех!");
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+// The one mapping schema for a version and kind; nullopt unless exactly one row exists.
+std::optional<QString> mappingSchema(db::Connection& c, const QString& version, const QString& kind)
+{
+    const db::ResultSet r = c.queryNamed(QStringLiteral("shems_find"),
+                                         {{QStringLiteral("VERSION"), version}, {QStringLiteral("TIP"), kind}});
+    if (r.rowCount() != 1)
+        return std::nullopt;
+    return r.value(0, 0).toText();
+}
+
+// A failure inside a pair: rolls the pair back and carries its verdict.
+struct PairFailed {
+    QString verdict;
+};
+
+} // namespace
+
+QString findMainFile(const QString& folder, const QString& filename1)
+{
+    if (!isPlainFileName(filename1))
+        return {};
+    const QString wanted = filename1 + QStringLiteral(".xml");
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(wanted)))
+        return dir.filePath(wanted);
+    for (const QString& entry : dir.entryList(QDir::Files)) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+RegisterLoad::RegisterLoad(db::Connection& connection, core::Progress& progress, QString errorLogPath)
+    : connection_(connection)
+    , progress_(progress)
+    , errorLogPath_(std::move(errorLogPath))
+{
+}
+
+QString RegisterLoad::kindFor(const QString& personalFileName)
+{
+    // Names come from systems that ignore letter case.
+    const QString name = personalFileName.toUpper();
+    if (name.startsWith(QLatin1String("LT")))
+        return QStringLiteral("T");
+    if (name.startsWith(QLatin1String("LM")))
+        return QStringLiteral("H");
+    if (name.startsWith(QLatin1String("LS")) && !name.startsWith(QLatin1String("LSS")))
+        return QStringLiteral("H");
+    return QStringLiteral("D");
+}
+
+QString RegisterLoad::elapsedText(qint64 milliseconds)
+{
+    return QStringLiteral("Время выполнения: %1,%2c.").arg(milliseconds / 1000).arg(milliseconds % 1000);
+}
+
+RegisterLoad::Look RegisterLoad::lookOf(const QString& line)
+{
+    if (line.contains(QLatin1String(":Успех!")))
+        return Look::Success;
+    if (line.contains(QLatin1String(" :")))
+        return Look::Failure;
+    return Look::Waiting;
+}
+
+void RegisterLoad::writeErrorLog(const QString& file, const QString& detail) const
+{
+    if (errorLogPath_.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(errorLogPath_).absolutePath());
+    try {
+        core::saveFile(errorLogPath_, QStringLiteral("%1\r\n%2\r\n%3\r\n")
+                                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
+                                               QDir::toNativeSeparators(file), detail)
+                                          .toUtf8());
+    } catch (const core::Error&) {
+        // The verdict is shown either way; a log that cannot be written is not a second failure.
+    }
+}
+
+void RegisterLoad::run(QStringList& lines, const std::function<void(int)>& changed)
+{
+    progress_.begin(QString(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        progress_.advance(i + 1);
+        lines[i] = loadOne(lines[i]);
+        if (changed)
+            changed(i);
+    }
+    progress_.end();
+}
+
+QString RegisterLoad::loadOne(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (lookOf(path) != Look::Waiting || !info.exists())
+        throw core::FileError::cannotOpen(path, QStringLiteral("файл не найден"));
+
+    const RegisterHeader personal = readHeader(path); // bad XML stops the run
+    if (personal.root != QLatin1String("PERS_LIST"))
+        throw core::Error(QStringLiteral("%1: это не файл персональных данных (корневой элемент %2)")
+                              .arg(QDir::toNativeSeparators(path), personal.root));
+    const QString filename = personal.value(QStringLiteral("FILENAME"));
+    const QString filename1 = personal.value(QStringLiteral("FILENAME1"));
+    const QString personalVersion = personal.value(QStringLiteral("VERSION"));
+    const QString personalMd5 = core::fileFingerprint(path);
+
+    // The whole pair is one transaction; it also keeps two loads of one file from both passing the check.
+    db::Transaction pair(connection_);
+    const db::ResultSet loaded = connection_.queryNamed(
+        QStringLiteral("personal_file_loaded"), {{QStringLiteral("FILENAME"), filename}, {QStringLiteral("MD5"), personalMd5}});
+    if (loaded.value(0, 0).toInteger() > 0)
+        return name + kExists;
+    const QString mainPath = findMainFile(info.absolutePath(), filename1);
+    if (mainPath.isEmpty())
+        return name + kNoMain;
+    const auto personalSchema = mappingSchema(connection_, personalVersion, QStringLiteral("L"));
+    if (!personalSchema)
+        return name + kNoSchema + personalVersion;
+
+    try {
+        qint64 zglvKey = -1;
+        try {
+            const MappingSchema schema = MappingSchema::parse(*personalSchema);
+            zglvKey = BulkLoader(connection_, schema).load(path, {{QStringLiteral("md5"), personalMd5}}).rootKey;
+        } catch (const core::Error& e) {
+            writeErrorLog(path, e.message());
+            throw PairFailed{name + kPersonalFailed};
+        }
+
+        const RegisterHeader main = readHeader(mainPath);
+        const QString mainVersion = main.value(QStringLiteral("VERSION"));
+        const auto mainSchema = mappingSchema(connection_, mainVersion, kindFor(name));
+        if (!mainSchema)
+            throw PairFailed{name + kNoSchema + mainVersion};
+        try {
+            const MappingSchema schema = MappingSchema::parse(*mainSchema);
+            const BulkLoadResult r =
+                BulkLoader(connection_, schema)
+                    .load(mainPath, {{QStringLiteral("filename"), QFileInfo(mainPath).fileName()},
+                                     {QStringLiteral("md5"), core::fileFingerprint(mainPath)}});
+            const db::Params file{{QStringLiteral("ID_FILES"), r.rootKey}};
+            if (r.rootKey < 0 ||
+                connection_.queryNamed(QStringLiteral("main_file_completed_cases"), file).value(0, 0).toInteger() == 0)
+                throw core::Error(QStringLiteral("в основном файле нет ни одного законченного случая"));
+            connection_.execNamed(QStringLiteral("link_entries_to_persons"),
+                                  {{QStringLiteral("ID_FILES"), r.rootKey}, {QStringLiteral("ID_ZGLV_PERS"), zglvKey}});
+            connection_.execNamed(QStringLiteral("link_cases_to_entries"), file);
+            connection_.execNamed(QStringLiteral("link_sanctions_to_cases"), file);
+        } catch (const core::Error& e) {
+            writeErrorLog(mainPath, e.message());
+            throw PairFailed{name + kMainFailed};
+        }
+    } catch (const PairFailed& f) {
+        pair.rollback();
+        return f.verdict;
+    }
+    pair.commit();
+    return name + kSuccess;
+}
+
+} // namespace intake

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Prompter.h"
+#include "db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace intake {
+
+// Loading of register pairs: the user's personal-data files, each with its main file beside it.
+// Each line of the list gets its verdict; a pair goes in whole or not at all.
+class RegisterLoad {
+public:
+    RegisterLoad(db::Connection& connection, core::Progress& progress, QString errorLogPath);
+
+    // Runs over the lines (full paths); a line's text becomes its verdict. `changed` is told after
+    // each line. An unreadable or broken personal-data file, or a database error outside a bulk
+    // load, stops the run with its message (core::Error); earlier lines keep their verdicts.
+    void run(QStringList& lines, const std::function<void(int line)>& changed = {});
+
+    // The kind of the main file from the personal-data file's name: "H", "D" or "T".
+    static QString kindFor(const QString& personalFileName);
+    // "Время выполнения: 5,7c." for 5 s 7 ms.
+    static QString elapsedText(qint64 milliseconds);
+    // A verdict line's look in the list.
+    enum class Look { Waiting, Success, Failure };
+    static Look lookOf(const QString& line);
+
+    // Where the details of the last failed bulk load are written.
+    const QString& errorLogPath() const { return errorLogPath_; }
+
+private:
+    QString loadOne(const QString& path);
+    void writeErrorLog(const QString& file, const QString& detail) const;
+
+    db::Connection& connection_;
+    core::Progress& progress_;
+    QString errorLogPath_;
+};
+
+// The main file named by a personal-data file's FILENAME1, beside it, whatever the letter case of
+// its name and extension; empty when there is none or the name is not a plain file name.
+QString findMainFile(const QString& folder, const QString& filename1);
+
+} // namespace intake
