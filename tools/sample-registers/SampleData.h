@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Random.h"
+#include "SampleRegisters.h"
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <vector>
+
+namespace samples {
+
+// Streams of the generator; each record is drawn from its own stream.
+enum Stream : quint64 { kPlanStream = 1, kCaseTextStream = 2, kPersonStream = 3, kHeaderStream = 4 };
+
+struct Person {
+    QByteArray idPac; // GUID
+    QStringView fam, im, ot; // ot empty: no patronymic (DOST 1)
+    int w = 1;
+    int birthDay = 0; // Julian day
+    int age = 0;
+    QStringView mr;       // empty: left out
+    QByteArray tel;       // empty: left out
+    int docType = 14;
+    QString docSer;
+    QByteArray docNum;
+    int docDay = 0;
+    QStringView docOrg;   // empty: left out
+    QByteArray snils;     // empty: left out
+    QByteArray okatoG;    // empty: left out
+    QStringView comment;  // empty: left out
+    bool representative = false; // a child under one year, with a parent's data
+    QStringView famP, imP, otP;
+    int birthDayP = 0;
+    int vpolis = 3;
+    QByteArray spolis, npolis, enp;
+};
+
+// Person number k of the register, the same in both files.
+Person drawPerson(quint32 seed, int year, int month, qint64 k);
+
+// The shape and amounts of one completed case: what the totals need, cheap to draw twice.
+struct CasePlan {
+    struct Case {
+        int day1, day2; // Julian days
+        qint64 tarif, sum;
+        bool ksg;
+        int koefs; // SL_KOEF elements, each with a Z_SL coefficient
+        int firstService, services;
+    };
+    struct Service {
+        int kol;
+        qint64 tarif, sum;
+    };
+    struct Sanction {
+        int tip;
+        qint64 sum;
+        int firstCase, cases; // the SL_ID it names
+    };
+    bool newPerson = true;
+    int uslOk = 3;
+    int day1 = 0, day2 = 0;
+    std::vector<Case> sl;
+    std::vector<Service> usl;
+    std::vector<Sanction> sank;
+    qint64 sumv = 0, sump = 0, sankIt = 0;
+    int oplata = 1;
+};
+
+void planCase(const SampleOptions& options, qint64 index, CasePlan& plan);
+
+QByteArray guid(Random& r);
+QByteArray digits(Random& r, int count);
+QByteArray snilsWithCheck(Random& r);
+
+// Word lists for the case texts.
+QStringView pickDiagnosis(Random& r);
+QStringView pickServiceCode(Random& r, int uslOk);
+QStringView pickSanctionComment(Random& r);
+QStringView pickCaseComment(Random& r);
+QStringView pickInsurerName(Random& r);
+QStringView invoiceComment();
+
+} // namespace samples
