@@ -1,11 +1,14 @@
 #include "app/ConnectionConfig.h"
 #include "core/Error.h"
 #include "db/Schema.h"
+#include "intake/RegisterLoad.h"
 #include "intake/Identification.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -24,7 +27,8 @@ QTextStream& err()
 
 const char* const kUsage = "Команды:\n"
                            "  create-database   создать новую базу данных (--print: вывести сценарий для администратора)\n"
-                           "  identify          идентифицировать застрахованных лиц всех загруженных реестров\n";
+                           "  identify          идентифицировать застрахованных лиц всех загруженных реестров\n"
+                           "  load [--identify] ФАЙЛ…  загрузить реестры по файлам персональных данных (L*.XML)\n";
 
 // The connection: the settings file beside the program, then what the command line says.
 db::ConnectionSettings connection(const QCommandLineParser& p)
@@ -88,6 +92,40 @@ int identify(const QCommandLineParser& p)
     return 0;
 }
 
+int load(const QCommandLineParser& p, const QStringList& files)
+{
+    if (files.isEmpty()) {
+        err() << QStringLiteral("Не указаны файлы персональных данных\n");
+        return 2;
+    }
+    const auto c = db::connect(connection(p));
+    QElapsedTimer timer;
+    timer.start();
+    QStringList lines;
+    for (const QString& f : files)
+        lines.append(QFileInfo(f).absoluteFilePath());
+    core::NoProgress progress;
+    intake::RegisterLoad load(*c, progress, intake::defaultErrorLogPath());
+    bool failed = false;
+    auto report = [&](int i) {
+        out() << lines[i] << '\n';
+        out().flush();
+        failed = failed || intake::RegisterLoad::lookOf(lines[i]) != intake::RegisterLoad::Look::Success;
+    };
+    try {
+        load.run(lines, report);
+    } catch (const core::Error& e) {
+        err() << e.message() << '\n';
+        failed = true;
+    }
+    out() << intake::RegisterLoad::elapsedText(timer.elapsed()) << '\n';
+    if (lines.join(QLatin1Char('\n')).contains(QStringLiteral("с загрузкой схемы")))
+        out() << QStringLiteral("Подробности неудачной загрузки: %1\n").arg(QDir::toNativeSeparators(load.errorLogPath()));
+    if (p.isSet(QStringLiteral("identify")) && identify(p) != 0)
+        failed = true;
+    return failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -109,6 +147,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("ini"), QStringLiteral("файл настроек (по умолчанию korvalis.ini рядом с программой)"),
          QStringLiteral("file")},
         {QStringLiteral("print"), QStringLiteral("create-database: вывести сценарий, ничего не создавая")},
+        {QStringLiteral("identify"), QStringLiteral("load: после загрузки провести идентификацию")},
         {QStringLiteral("collation"),
          QStringLiteral("create-database: правило сортировки новой базы SQL Server (по умолчанию Cyrillic_General_CI_AS; "
                         "пустое — правило сервера)"),
@@ -117,7 +156,7 @@ int main(int argc, char* argv[])
     p.process(app);
 
     const QStringList args = p.positionalArguments();
-    if (args.size() != 1) {
+    if (args.isEmpty() || (args.size() > 1 && args[0] != QLatin1String("load"))) {
         err() << QString::fromUtf8(kUsage);
         return 2;
     }
@@ -126,6 +165,8 @@ int main(int argc, char* argv[])
             return createDatabase(p);
         if (args[0] == QLatin1String("identify"))
             return identify(p);
+        if (args[0] == QLatin1String("load"))
+            return load(p, args.mid(1));
         err() << QStringLiteral("Неизвестная команда «%1»\n").arg(args[0]) << QString::fromUtf8(kUsage);
         return 2;
     } catch (const core::Error& e) {

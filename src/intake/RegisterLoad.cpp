@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace intake {
 
@@ -44,6 +45,12 @@ struct PairFailed {
 };
 
 } // namespace
+
+QString defaultErrorLogPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Korvalis/error.log"));
+}
 
 QString findMainFile(const QString& folder, const QString& filename1)
 {
@@ -87,7 +94,7 @@ QString RegisterLoad::elapsedText(qint64 milliseconds)
 
 RegisterLoad::Look RegisterLoad::lookOf(const QString& line)
 {
-    if (line.contains(QLatin1String(":Успех!")))
+    if (line.contains(QStringLiteral(":Успех!")))
         return Look::Success;
     if (line.contains(QLatin1String(" :")))
         return Look::Failure;

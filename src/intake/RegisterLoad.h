@@ -40,6 +40,9 @@ private:
     QString errorLogPath_;
 };
 
+// error.log in the user's data folder (…/Korvalis/error.log), shared by the desktop and the command line.
+QString defaultErrorLogPath();
+
 // The main file named by a personal-data file's FILENAME1, beside it, whatever the letter case of
 // its name and extension; empty when there is none or the name is not a plain file name.
 QString findMainFile(const QString& folder, const QString& filename1);
