@@ -45,7 +45,13 @@ int rank(Type t)
 
 } // namespace
 
-int compareValues(const core::Value& a, const core::Value& b)
+ValueOrder::ValueOrder()
+    : collator_(QLocale(QLocale::Russian, QLocale::Russia))
+{
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+int ValueOrder::compare(const core::Value& a, const core::Value& b) const
 {
     const Type ta = a.type();
     const Type tb = b.type();
@@ -57,8 +63,8 @@ int compareValues(const core::Value& a, const core::Value& b)
     case Type::Null: return 0;
     case Type::DateTime: return threeWay(a.toDateTime(), b.toDateTime());
     case Type::Text: {
-        const int folded = a.toText().compare(b.toText(), Qt::CaseInsensitive);
-        return folded < 0 ? -1 : (folded > 0 ? 1 : 0);
+        const int c = collator_.compare(a.toText(), b.toText());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case Type::Bytes: return threeWay(a.toBytes(), b.toBytes());
     default: return 0;
@@ -71,9 +77,10 @@ std::vector<int> sortedRows(const ResultSet& result, const QList<SortKey>& keys)
     std::iota(rows.begin(), rows.end(), 0);
     if (keys.isEmpty())
         return rows;
+    const ValueOrder order;
     std::stable_sort(rows.begin(), rows.end(), [&](int x, int y) {
         for (const SortKey& k : keys) {
-            const int c = compareValues(result.value(x, k.column), result.value(y, k.column));
+            const int c = order.compare(result.value(x, k.column), result.value(y, k.column));
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 #include "db/ResultSet.h"
 
+#include <QCollator>
 #include <QList>
 #include <vector>
 
@@ -16,9 +17,16 @@ struct SortKey {
 };
 
 // Orders two values as a grid sorts them: null first, numbers by value whatever their kind,
-// texts without regard to case, date-times in time order.
-// Values of different kinds that cannot be compared go by kind.
-int compareValues(const core::Value& a, const core::Value& b);
+// texts in Russian alphabetical order without regard to case (Ё with Е), whatever the machine's
+// locale, date-times in time order. Values of different kinds that cannot be compared go by kind.
+class ValueOrder {
+public:
+    ValueOrder();
+    int compare(const core::Value& a, const core::Value& b) const;
+
+private:
+    QCollator collator_;
+};
 
 // The fetched rows' indexes ordered by the keys, in key order; rows that tie keep their order.
 std::vector<int> sortedRows(const ResultSet& result, const QList<SortKey>& keys);

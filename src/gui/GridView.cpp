@@ -42,11 +42,15 @@ GridView::GridView(ResultModel* model, FilterRow* filter, QWidget* parent)
     frozen_->hide();
 
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        frozen_->setColumnWidth(logical, size);
+        if (size > 0)
+            frozen_->setColumnWidth(logical, size);
         placeFrozen();
     });
-    connect(frozenHeader_, &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { setColumnWidth(logical, size); });
+    // Only a frozen column resized in the frozen view comes back; hiding the others there does not.
+    connect(frozenHeader_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (size > 0 && !frozenHeader_->isSectionHidden(logical) && header_->visualIndex(logical) < frozenCount_)
+            setColumnWidth(logical, size);
+    });
     connect(header_, &QHeaderView::sectionMoved, this, &GridView::syncFrozen);
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);

@@ -125,6 +125,9 @@ bool ResultGrid::open()
 
 bool ResultGrid::applyFilter()
 {
+    // The cells are read by the kinds of their columns: a grid never opened learns them first.
+    if (!model_->result().hasColumns() && !open())
+        return false;
     QList<db::FilterCondition> conditions;
     int firstBad = -1;
     for (int c = 0; c < model_->columnCount(); ++c) {

@@ -31,3 +31,11 @@ TEST(RowOrder, TiesKeepFetchOrder)
         r.appendRow({v});
     EXPECT_EQ(db::sortedRows(r, {{0, true}}), (std::vector<int>{0, 2, 1, 3}));
 }
+
+TEST(RowOrder, RussianAlphabetWithYoBesideYeAndCyrillicFirst)
+{
+    db::ResultSet r({{QStringLiteral("fam")}});
+    for (const char* fam : {"Иванов", "ёлкин", "Евдокимов", "Жуков", "абрамов", "Zimmer"})
+        r.appendRow({QString::fromUtf8(fam)});
+    EXPECT_EQ(db::sortedRows(r, {{0, false}}), (std::vector<int>{4, 2, 1, 3, 0, 5})); // Cyrillic before Latin
+}
