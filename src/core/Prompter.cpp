@@ -1,5 +1,7 @@
 #include "core/Prompter.h"
 
+#include <QDir>
+
 namespace core {
 
 QList<FileFilter> parseFileFilter(const QString& filter)
@@ -9,6 +11,12 @@ QList<FileFilter> parseFileFilter(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         out.append({parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)});
     return out;
+}
+
+std::optional<QString> chooseFolder(Prompter& prompter, const QString& title, const QString& remembered)
+{
+    const bool exists = !remembered.isEmpty() && QDir(remembered).exists();
+    return prompter.chooseFolder(title, exists ? remembered : QString());
 }
 
 } // namespace core

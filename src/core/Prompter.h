@@ -55,6 +55,10 @@ public:
     void end() override {}
 };
 
+// A folder chosen by the user, starting at the remembered folder when it still exists (otherwise
+// with nothing chosen); nothing when cancelled.
+std::optional<QString> chooseFolder(Prompter& prompter, const QString& title, const QString& remembered);
+
 // Splits a filter as the system writes it ("Описание|*.A;*.B|…") into (description, patterns) pairs.
 struct FileFilter {
     QString description;

@@ -31,6 +31,20 @@ QString sqliteOdbcString(const QString& file)
     return QStringLiteral("Driver=SQLite3;Database=%1;").arg(file);
 }
 
+std::unique_ptr<db::Connection> openEmpty(const QString& engine, const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath(QStringLiteral("empty.db"));
+    if (engine == QLatin1String("sqlite"))
+        return db::SqliteConnection::open(file, true);
+    db::ConnectionSettings s;
+    s.odbc = qEnvironmentVariable("KORVALIS_TEST_ODBC");
+    if (s.odbc.isEmpty()) {
+        db::SqliteConnection::open(file, true);
+        s.odbc = sqliteOdbcString(file);
+    }
+    return db::connect(s);
+}
+
 KorvalisDatabase::KorvalisDatabase(const QString& engine, const QTemporaryDir& dir, bool schema)
 {
     const QString server = qEnvironmentVariable("KORVALIS_TEST_ODBC");

@@ -15,6 +15,10 @@ namespace testing_support {
 //   KORVALIS_TEST_ODBC='Driver=FreeTDS;Server=host;Database=korvalis_test;UID=…;PWD=…'
 QStringList testEngines();
 
+// A connection to a fresh, empty SQLite file in `dir` (natively or through the SQLite ODBC
+// driver), or to the server KORVALIS_TEST_ODBC names, for tests that make their own tables.
+std::unique_ptr<db::Connection> openEmpty(const QString& engine, const QTemporaryDir& dir);
+
 // A new Korvalis database (the real schema) as a SQLite file in `dir`; returns its path.
 QString createKorvalisFile(const QTemporaryDir& dir, const QString& name = QStringLiteral("korvalis.db"));
 

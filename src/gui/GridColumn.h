@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace gui {
+
+// A column a screen declares for its result grid: the field it shows, its title (a two-level
+// title is written "band|caption"), its width in pixels (0: as wide as its content), and whether
+// it is shown, summed in the footer and offered in the filter row.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 0;
+    bool visible = true;
+    bool sum = false;
+    bool filterable = true;
+
+    QString band() const { return title.contains(QLatin1Char('|')) ? title.section(QLatin1Char('|'), 0, 0) : QString(); }
+    QString caption() const { return title.contains(QLatin1Char('|')) ? title.section(QLatin1Char('|'), 1) : title; }
+};
+
+} // namespace gui

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "db/Params.h"
+#include "gui/GridColumn.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace core {
+class IniFile;
+class Prompter;
+} // namespace core
+namespace db {
+class Connection;
+class ResultSet;
+} // namespace db
+
+namespace gui {
+
+class FilterRow;
+class GridFooter;
+class GridView;
+class ResultModel;
+
+// The result grid every list screen uses: a statement's whole result on the client, shown under
+// band titles, with a filter row that re-runs the statement through its filter line, local sort
+// markers, record numbers, footer sums, marks that follow the records, frozen leading columns,
+// and the shared operations: re-read and return, column layout in the settings file, save rows
+// to a file.
+class ResultGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultGrid(core::Prompter& prompter, QWidget* parent = nullptr);
+    ~ResultGrid() override;
+
+    void setColumns(QList<GridColumn> columns);
+    void setKeyField(const QString& field);
+    void setFilterRowVisible(bool visible);
+    // The keys of the case browser: Insert marks, Page Up/Down move 25 records, every other key
+    // but the listed ones is ignored.
+    void setMarkingKeys(bool on) { markingKeys_ = on; }
+    // Fit every column to its content after each opening.
+    void setFitColumnsOnOpen(bool on) { fitOnOpen_ = on; }
+
+    // The statement the grid shows; its line beginning with "/*Filter*/" takes the filter row.
+    void setStatement(db::Connection* connection, const QString& sql, const db::Params& params = {},
+                      int timeoutSeconds = 240);
+    // Runs the statement as it is stored. False when the server refused it (the grid is then empty).
+    bool open();
+    // Reads the filter row: a cell the column cannot take is marked and nothing runs; otherwise the
+    // statement runs again with the conditions in its filter line.
+    bool applyFilter();
+    // Runs the last statement again, keeps the sort and the current column, and moves to the row
+    // whose key equals `key` (the first row when it is gone).
+    bool reread(const core::Value& key);
+    // Runs the last statement again and goes back to the same record number.
+    bool rereadKeepRecord();
+    // For screens that fetch the rows themselves.
+    void setResult(db::ResultSet result);
+
+    ResultModel* model() const { return model_; }
+    GridView* view() const { return view_; }
+    FilterRow* filterRow() const { return filter_; }
+    GridFooter* footer() const { return footer_; }
+    QString lastStatement() const { return lastSql_; }
+
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrent(int row, int column = -1);
+    QString currentText() const;
+    void copyCurrentCell() const;
+
+    void setFrozenColumns(int count);
+    int frozenColumns() const;
+    // Freezes every column up to and including the current one; returns how many that is.
+    int freezeToCurrentColumn();
+
+    void setGridName(const QString& name) { gridName_ = name; }
+    void restoreLayout(const core::IniFile& ini, const QString& section);
+    // Writes the layout only when a column was moved or resized since the grid was made; true then.
+    bool saveLayout(core::IniFile& ini, const QString& section);
+    bool layoutTouched() const { return layoutTouched_; }
+    void fitColumnsToContents();
+
+    // "Выгрузить сегмент": all rows marked, the save dialog, the file in the chosen format, marks
+    // cleared whatever happened. Returns the file written.
+    std::optional<QString> saveRowsToFile(const QString& prefix);
+    // True when rows are marked; otherwise the system's warning is shown.
+    bool requireMarked() const;
+
+signals:
+    void currentRowChanged(int row);
+    void opened();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool run(const QString& sql, const db::Params& params);
+    bool handleKey(QKeyEvent* event);
+    void moveRows(int delta);
+    void sortClicked(int logical);
+    template <typename F>
+    void programmatic(F&& f);
+
+    core::Prompter& prompter_;
+    ResultModel* model_;
+    FilterRow* filter_;
+    GridView* view_;
+    GridFooter* footer_;
+    db::Connection* connection_ = nullptr;
+    QString sql_;
+    db::Params params_;
+    int timeout_ = 240;
+    QString lastSql_;
+    db::Params lastParams_;
+    QString gridName_;
+    bool markingKeys_ = false;
+    bool fitOnOpen_ = false;
+    bool layoutTouched_ = false;
+    int programmatic_ = 0;
+};
+
+} // namespace gui
