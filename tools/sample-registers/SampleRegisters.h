@@ -10,7 +10,7 @@ struct SampleOptions {
     quint32 seed = 1;
     int completedCases = 100;       // Z_SL elements, one per ZAP entry
     int maxCasesPerCompleted = 3;   // SL per Z_SL: 1..max, mostly 1
-    int maxServicesPerCase = 4;     // USL per SL: 0..max
+    int maxServicesPerCase = 2;     // USL per SL: 0..max
     int sanctionPercent = 15;       // share of completed cases with SANK elements
     QString version = QStringLiteral("3.1");
     QString kindPrefix = QStringLiteral("LM"); // what the personal-data name begins with: LM, LS, LSS, LT, LP…

@@ -50,7 +50,7 @@ XmlStream::~XmlStream()
 
 void XmlStream::start(const char* tag)
 {
-    buffer_.append(depth_, ' ').append('<').append(tag).append('>');
+    buffer_.append('<').append(tag).append('>');
 }
 
 void XmlStream::end(const char* tag)
@@ -63,13 +63,11 @@ void XmlStream::open(const char* tag)
 {
     start(tag);
     buffer_.append("\r\n");
-    ++depth_;
 }
 
 void XmlStream::close(const char* tag)
 {
-    --depth_;
-    buffer_.append(depth_, ' ').append("</").append(tag).append(">\r\n");
+    buffer_.append("</").append(tag).append(">\r\n");
     flushIfFull();
 }
 

@@ -67,7 +67,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("cases"), QStringLiteral("число законченных случаев Z_SL = записей ZAP (по умолчанию 100)"),
          QStringLiteral("n")},
         {QStringLiteral("max-sl"), QStringLiteral("наибольшее число SL в Z_SL (по умолчанию 3)"), QStringLiteral("n")},
-        {QStringLiteral("max-usl"), QStringLiteral("наибольшее число USL в SL (по умолчанию 4)"), QStringLiteral("n")},
+        {QStringLiteral("max-usl"), QStringLiteral("наибольшее число USL в SL (по умолчанию 2)"), QStringLiteral("n")},
         {QStringLiteral("sanctions"), QStringLiteral("доля Z_SL с санкциями, % (по умолчанию 15)"), QStringLiteral("n")},
         {QStringLiteral("version"), QStringLiteral("версия формата: 3.1 или 3.2 (по умолчанию 3.1)"), QStringLiteral("v")},
         {QStringLiteral("prefix"), QStringLiteral("начало имени персонального файла: LM, LS, LSS, LT, LP… (по умолчанию LM)"),
