@@ -16,7 +16,7 @@ public:
 
     void open(const char* tag);
     void close(const char* tag);
-    void text(const char* tag, QStringView value); // escaped and encoded
+    void text(const char* tag, QStringView value);  // escaped and encoded
     void ascii(const char* tag, const char* value); // codes we make up: nothing to escape
     void ascii(const char* tag, const QByteArray& value) { ascii(tag, value.constData()); }
     void number(const char* tag, qint64 value);
