@@ -13,8 +13,8 @@ struct SampleOptions {
     int maxServicesPerCase = 2;   // USL per SL: 0..max
     int sanctionPercent = 15;     // share of completed cases with SANK elements
     QString version = QStringLiteral("3.1");
-    QString kindPrefix =
-        QStringLiteral("LM");            // what the personal-data name begins with: LM, LS, LSS, LT, LP…
+    // What the personal-data name begins with: LM, LS, LSS, LT, LP…
+    QString kindPrefix = QStringLiteral("LM");
     QChar senderType = QLatin1Char('M'); // M organisation, S insurer, T fund
     QString senderCode = QStringLiteral("610099");
     QChar receiverType = QLatin1Char('S');
