@@ -91,7 +91,12 @@ int main(int argc, char* argv[]) {
     }
     try {
         samples::SampleOptions o;
-        o.seed = quint32(p.isSet(QStringLiteral("seed")) ? p.value(QStringLiteral("seed")).toUInt() : 1u);
+        if (p.isSet(QStringLiteral("seed"))) {
+            bool ok = false;
+            o.seed = p.value(QStringLiteral("seed")).toUInt(&ok);
+            if (!ok)
+                throw core::Error(QStringLiteral("--seed: ожидается целое число от 0 до 4294967295"));
+        }
         o.completedCases = intValue(p, QStringLiteral("cases"), o.completedCases);
         o.maxCasesPerCompleted = intValue(p, QStringLiteral("max-sl"), o.maxCasesPerCompleted);
         o.maxServicesPerCase = intValue(p, QStringLiteral("max-usl"), o.maxServicesPerCase);
