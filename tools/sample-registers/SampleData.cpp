@@ -17,67 +17,81 @@ struct Pair {
 };
 
 constexpr std::array<Pair, 24> kSurnames = {{
-    {u"Иванов", u"Иванова"},     {u"Королёв", u"Королёва"},   {u"Соловьёв", u"Соловьёва"},
-    {u"Ёлкин", u"Ёлкина"},       {u"Петров", u"Петрова"},     {u"Смирнов", u"Смирнова"},
-    {u"Кузнецов", u"Кузнецова"}, {u"Воробьёв", u"Воробьёва"}, {u"Ёжиков", u"Ёжикова"},
-    {u"Попов", u"Попова"},       {u"Лебедев", u"Лебедева"},   {u"Новиков", u"Новикова"},
-    {u"Морозов", u"Морозова"},   {u"Волков", u"Волкова"},     {u"Алексеев", u"Алексеева"},
-    {u"Зайцев", u"Зайцева"},     {u"Павлов", u"Павлова"},     {u"Семёнов", u"Семёнова"},
-    {u"Голубев", u"Голубева"},   {u"Виноградов", u"Виноградова"}, {u"Богданов", u"Богданова"},
-    {u"Вишневский", u"Вишневская"}, {u"Тарасов", u"Тарасова"}, {u"Белоусов", u"Белоусова"},
+    {u"Иванов", u"Иванова"},        {u"Королёв", u"Королёва"},       {u"Соловьёв", u"Соловьёва"},
+    {u"Ёлкин", u"Ёлкина"},          {u"Петров", u"Петрова"},         {u"Смирнов", u"Смирнова"},
+    {u"Кузнецов", u"Кузнецова"},    {u"Воробьёв", u"Воробьёва"},     {u"Ёжиков", u"Ёжикова"},
+    {u"Попов", u"Попова"},          {u"Лебедев", u"Лебедева"},       {u"Новиков", u"Новикова"},
+    {u"Морозов", u"Морозова"},      {u"Волков", u"Волкова"},         {u"Алексеев", u"Алексеева"},
+    {u"Зайцев", u"Зайцева"},        {u"Павлов", u"Павлова"},         {u"Семёнов", u"Семёнова"},
+    {u"Голубев", u"Голубева"},      {u"Виноградов", u"Виноградова"}, {u"Богданов", u"Богданова"},
+    {u"Вишневский", u"Вишневская"}, {u"Тарасов", u"Тарасова"},       {u"Белоусов", u"Белоусова"},
 }};
 
 constexpr std::array<const char16_t*, 16> kMaleNames = {
-    u"Фёдор", u"Артём", u"Семён", u"Пётр", u"Александр", u"Сергей", u"Дмитрий", u"Андрей",
-    u"Алексей", u"Иван", u"Михаил", u"Николай", u"Юрий", u"Владимир", u"Евгений", u"Олег",
+    u"Фёдор",   u"Артём", u"Семён",  u"Пётр",    u"Александр", u"Сергей",   u"Дмитрий", u"Андрей",
+    u"Алексей", u"Иван",  u"Михаил", u"Николай", u"Юрий",      u"Владимир", u"Евгений", u"Олег",
 };
 constexpr std::array<const char16_t*, 16> kFemaleNames = {
-    u"Алёна", u"Дарья", u"Наталья", u"Ольга", u"Елена", u"Татьяна", u"Ирина", u"Светлана",
-    u"Мария", u"Анна", u"Юлия", u"Ксения", u"Людмила", u"Галина", u"Валентина", u"Фёкла",
+    u"Алёна", u"Дарья", u"Наталья", u"Ольга",  u"Елена",   u"Татьяна", u"Ирина",     u"Светлана",
+    u"Мария", u"Анна",  u"Юлия",    u"Ксения", u"Людмила", u"Галина",  u"Валентина", u"Фёкла",
 };
 constexpr std::array<Pair, 12> kPatronymics = {{
-    {u"Фёдорович", u"Фёдоровна"}, {u"Артёмович", u"Артёмовна"}, {u"Семёнович", u"Семёновна"},
-    {u"Петрович", u"Петровна"},   {u"Иванович", u"Ивановна"},   {u"Сергеевич", u"Сергеевна"},
-    {u"Александрович", u"Александровна"}, {u"Николаевич", u"Николаевна"},
-    {u"Михайлович", u"Михайловна"}, {u"Юрьевич", u"Юрьевна"}, {u"Олегович", u"Олеговна"},
+    {u"Фёдорович", u"Фёдоровна"},
+    {u"Артёмович", u"Артёмовна"},
+    {u"Семёнович", u"Семёновна"},
+    {u"Петрович", u"Петровна"},
+    {u"Иванович", u"Ивановна"},
+    {u"Сергеевич", u"Сергеевна"},
+    {u"Александрович", u"Александровна"},
+    {u"Николаевич", u"Николаевна"},
+    {u"Михайлович", u"Михайловна"},
+    {u"Юрьевич", u"Юрьевна"},
+    {u"Олегович", u"Олеговна"},
     {u"Андреевич", u"Андреевна"},
 }};
 constexpr std::array<const char16_t*, 8> kPlaces = {
-    u"г. Ростов-на-Дону", u"г. Таганрог", u"ст. Багаевская", u"г. Шахты",
-    u"с. Покровское Неклиновского р-на", u"г. Новочеркасск", u"х. Ёлкин & пос. Рассвет",
+    u"г. Ростов-на-Дону",
+    u"г. Таганрог",
+    u"ст. Багаевская",
+    u"г. Шахты",
+    u"с. Покровское Неклиновского р-на",
+    u"г. Новочеркасск",
+    u"х. Ёлкин & пос. Рассвет",
     u"г. Азов <Ростовская обл.>",
 };
 constexpr std::array<const char16_t*, 4> kDocOrgs = {
-    u"ОВД Ленинского р-на г. Ростова-на-Дону", u"Отдел УФМС России по Ростовской обл.",
-    u"ГУ МВД России по Ростовской области", u"Отдел ЗАГС & архив г. Таганрога",
+    u"ОВД Ленинского р-на г. Ростова-на-Дону",
+    u"Отдел УФМС России по Ростовской обл.",
+    u"ГУ МВД России по Ростовской области",
+    u"Отдел ЗАГС & архив г. Таганрога",
 };
 constexpr std::array<const char16_t*, 3> kPersonComments = {
-    u"адрес уточнён", u"данные со слов & по документам", u"полис <временный>",
+    u"адрес уточнён",
+    u"данные со слов & по документам",
+    u"полис <временный>",
 };
 constexpr std::array<const char16_t*, 24> kDiagnoses = {
-    u"J06.9", u"I10", u"I11.9", u"K29.7", u"M54.5", u"E11.9", u"J18.9", u"I20.8",
+    u"J06.9", u"I10",   u"I11.9", u"K29.7", u"M54.5", u"E11.9", u"J18.9", u"I20.8",
     u"K80.1", u"N39.0", u"Z00.0", u"O80.0", u"S52.5", u"I63.5", u"J45.0", u"K35.8",
     u"H40.1", u"L30.9", u"G40.9", u"C50.4", u"I25.1", u"A09.9", u"R10.4", u"M17.1",
 };
 constexpr std::array<const char16_t*, 10> kOutpatientServices = {
-    u"B01.047.001", u"B01.023.001", u"B01.015.001", u"A06.09.007", u"B03.016.002",
-    u"A05.10.006", u"B01.029.001", u"A04.16.001", u"B01.026.001", u"A12.09.001",
+    u"B01.047.001", u"B01.023.001", u"B01.015.001", u"A06.09.007",  u"B03.016.002",
+    u"A05.10.006",  u"B01.029.001", u"A04.16.001",  u"B01.026.001", u"A12.09.001",
 };
 constexpr std::array<const char16_t*, 6> kHospitalServices = {
     u"A16.18.009", u"A16.14.009", u"B01.003.004.009", u"A16.20.036", u"A11.12.003", u"A06.03.036.001",
 };
 constexpr std::array<const char16_t*, 8> kSanctionComments = {
-    u"Дублирование случая в одном реестре",
-    u"Несоответствие тарифа & объёма",
-    u"Код МКБ-10 <не соответствует> профилю",
-    u"Случай за пределами отчётного периода",
-    u"Нарушение сроков & порядка оказания МП",
-    u"Отсутствие в первичной документации сведений",
-    u"Повторное посещение в один день",
-    u"Ошибка в персональных данных ЗЛ",
+    u"Дублирование случая в одном реестре",    u"Несоответствие тарифа & объёма",
+    u"Код МКБ-10 <не соответствует> профилю",  u"Случай за пределами отчётного периода",
+    u"Нарушение сроков & порядка оказания МП", u"Отсутствие в первичной документации сведений",
+    u"Повторное посещение в один день",        u"Ошибка в персональных данных ЗЛ",
 };
 constexpr std::array<const char16_t*, 4> kCaseComments = {
-    u"повторный приём", u"выписан под наблюдение & с рекомендациями", u"переведён <в другое МО>",
+    u"повторный приём",
+    u"выписан под наблюдение & с рекомендациями",
+    u"переведён <в другое МО>",
     u"пациент отказался от госпитализации",
 };
 constexpr std::array<const char16_t*, 3> kInsurers = {
@@ -86,20 +100,20 @@ constexpr std::array<const char16_t*, 3> kInsurers = {
     u"АО \"МАКС-М\"",
 };
 
-QStringView sv(const char16_t* s) { return QStringView(s); }
+QStringView sv(const char16_t* s) {
+    return QStringView(s);
+}
 
 } // namespace
 
-QByteArray digits(Random& r, int count)
-{
+QByteArray digits(Random& r, int count) {
     QByteArray out(count, '0');
     for (int i = 0; i < count; ++i)
         out[i] = char('0' + r.below(10));
     return out;
 }
 
-QByteArray guid(Random& r)
-{
+QByteArray guid(Random& r) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out(36, '-');
     const quint64 a = r.next(), b = r.next();
@@ -115,8 +129,7 @@ QByteArray guid(Random& r)
 }
 
 // Nine digits and the control number of the federal rule: weights 9..1, sum mod 101, 100 → 00.
-QByteArray snilsWithCheck(Random& r)
-{
+QByteArray snilsWithCheck(Random& r) {
     const QByteArray d = digits(r, 9);
     int sum = 0;
     for (int i = 0; i < 9; ++i)
@@ -128,8 +141,7 @@ QByteArray snilsWithCheck(Random& r)
     return QByteArray(buf);
 }
 
-Person drawPerson(quint32 seed, int year, int month, qint64 k)
-{
+Person drawPerson(quint32 seed, int year, int month, qint64 k) {
     Random r(seed, kPersonStream, quint64(k));
     Person p;
     p.idPac = guid(r);
@@ -190,8 +202,7 @@ Person drawPerson(quint32 seed, int year, int month, qint64 k)
     return p;
 }
 
-void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
-{
+void planCase(const SampleOptions& o, qint64 index, CasePlan& plan) {
     Random r(o.seed, kPlanStream, quint64(index));
     plan.sl.clear();
     plan.usl.clear();
@@ -204,8 +215,10 @@ void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
     const QDate first(o.year, o.month, 1);
     const int base = int(first.toJulianDay());
     const int days = first.daysInMonth();
-    const int length = plan.uslOk == 1 ? r.between(3, 14) : plan.uslOk == 2 ? r.between(2, 10)
-                     : plan.uslOk == 4 ? 0 : r.between(0, 12);
+    const int length = plan.uslOk == 1   ? r.between(3, 14)
+                       : plan.uslOk == 2 ? r.between(2, 10)
+                       : plan.uslOk == 4 ? 0
+                                         : r.between(0, 12);
     plan.day1 = base + r.below(days - length);
     plan.day2 = plan.day1 + length;
 
@@ -233,7 +246,8 @@ void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
             plan.usl.push_back(s);
         }
         if (c.ksg)
-            c.tarif = (plan.uslOk == 1 ? r.between(15000, 120000) : r.between(8000, 40000)) * 100 + r.below(100);
+            c.tarif =
+                (plan.uslOk == 1 ? r.between(15000, 120000) : r.between(8000, 40000)) * 100 + r.below(100);
         else if (c.services > 0)
             c.tarif = servicesSum;
         else
@@ -263,14 +277,23 @@ void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
     plan.oplata = plan.sank.empty() ? 1 : plan.sump == 0 ? 2 : 3;
 }
 
-QStringView pickDiagnosis(Random& r) { return sv(r.pick(kDiagnoses)); }
-QStringView pickServiceCode(Random& r, int uslOk)
-{
+QStringView pickDiagnosis(Random& r) {
+    return sv(r.pick(kDiagnoses));
+}
+QStringView pickServiceCode(Random& r, int uslOk) {
     return sv(uslOk <= 2 ? r.pick(kHospitalServices) : r.pick(kOutpatientServices));
 }
-QStringView pickSanctionComment(Random& r) { return sv(r.pick(kSanctionComments)); }
-QStringView pickCaseComment(Random& r) { return sv(r.pick(kCaseComments)); }
-QStringView pickInsurerName(Random& r) { return sv(r.pick(kInsurers)); }
-QStringView invoiceComment() { return u"Счёт за оказанную МП & реестр <основной>"; }
+QStringView pickSanctionComment(Random& r) {
+    return sv(r.pick(kSanctionComments));
+}
+QStringView pickCaseComment(Random& r) {
+    return sv(r.pick(kCaseComments));
+}
+QStringView pickInsurerName(Random& r) {
+    return sv(r.pick(kInsurers));
+}
+QStringView invoiceComment() {
+    return u"Счёт за оказанную МП & реестр <основной>";
+}
 
 } // namespace samples

@@ -14,21 +14,21 @@ namespace samples {
 enum Stream : quint64 { kPlanStream = 1, kCaseTextStream = 2, kPersonStream = 3, kHeaderStream = 4 };
 
 struct Person {
-    QByteArray idPac; // GUID
+    QByteArray idPac;        // GUID
     QStringView fam, im, ot; // ot empty: no patronymic (DOST 1)
     int w = 1;
     int birthDay = 0; // Julian day
     int age = 0;
-    QStringView mr;       // empty: left out
-    QByteArray tel;       // empty: left out
+    QStringView mr; // empty: left out
+    QByteArray tel; // empty: left out
     int docType = 14;
     QString docSer;
     QByteArray docNum;
     int docDay = 0;
-    QStringView docOrg;   // empty: left out
-    QByteArray snils;     // empty: left out
-    QByteArray okatoG;    // empty: left out
-    QStringView comment;  // empty: left out
+    QStringView docOrg;          // empty: left out
+    QByteArray snils;            // empty: left out
+    QByteArray okatoG;           // empty: left out
+    QStringView comment;         // empty: left out
     bool representative = false; // a child under one year, with a parent's data
     QStringView famP, imP, otP;
     int birthDayP = 0;

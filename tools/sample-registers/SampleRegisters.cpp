@@ -12,9 +12,10 @@ namespace samples {
 
 namespace {
 
-void check(const SampleOptions& o)
-{
-    const auto fail = [](const QString& what) { throw core::Error(QStringLiteral("Неверный параметр: ") + what); };
+void check(const SampleOptions& o) {
+    const auto fail = [](const QString& what) {
+        throw core::Error(QStringLiteral("Неверный параметр: ") + what);
+    };
     if (o.completedCases < 0)
         fail(QStringLiteral("число законченных случаев"));
     if (o.maxCasesPerCompleted < 1 || o.maxServicesPerCase < 0)
@@ -25,7 +26,8 @@ void check(const SampleOptions& o)
         fail(QStringLiteral("номер пакета"));
     if (o.kindPrefix.size() < 2 || !o.kindPrefix.startsWith(QLatin1Char('L')))
         fail(QStringLiteral("префикс ") + o.kindPrefix);
-    for (const QString& s : {o.kindPrefix, o.senderCode, o.receiverCode, QString(o.senderType), QString(o.receiverType)}) {
+    for (const QString& s :
+         {o.kindPrefix, o.senderCode, o.receiverCode, QString(o.senderType), QString(o.receiverType)}) {
         for (QChar ch : s) {
             if (!(ch.isDigit() || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))))
                 fail(s); // the names become file names and header values
@@ -33,8 +35,7 @@ void check(const SampleOptions& o)
     }
 }
 
-void writePerson(XmlStream& x, const Person& p)
-{
+void writePerson(XmlStream& x, const Person& p) {
     x.open("PERS");
     x.ascii("ID_PAC", p.idPac);
     x.text("FAM", p.fam);
@@ -74,8 +75,7 @@ void writePerson(XmlStream& x, const Person& p)
 }
 
 qint64 writePersonalFile(const QString& path, const SampleOptions& o, const QString& personalName,
-                         const QString& mainName, const SampleTotals& t)
-{
+                         const QString& mainName, const SampleTotals& t) {
     XmlStream x(path, o.utf8Body);
     x.open("PERS_LIST");
     x.open("ZGLV");
@@ -92,8 +92,7 @@ qint64 writePersonalFile(const QString& path, const SampleOptions& o, const QStr
 
 } // namespace
 
-QChar mainKindFor(const QString& personalName)
-{
+QChar mainKindFor(const QString& personalName) {
     if (personalName.startsWith(QLatin1String("LT")))
         return QLatin1Char('T');
     if (personalName.startsWith(QLatin1String("LM")))
@@ -103,20 +102,21 @@ QChar mainKindFor(const QString& personalName)
     return QLatin1Char('D');
 }
 
-void sampleNames(const SampleOptions& o, QString* personalName, QString* mainName)
-{
-    const QString body = o.senderType + o.senderCode + o.receiverType + o.receiverCode + u'_'
-                       + QStringLiteral("%1%2").arg(o.year % 100, 2, 10, QLatin1Char('0')).arg(o.month, 2, 10, QLatin1Char('0'))
-                       + QString::number(o.packet);
-    const QString personal = o.kindPrefix == QStringLiteral("L") + o.senderType ? u'L' + body : o.kindPrefix + body;
+void sampleNames(const SampleOptions& o, QString* personalName, QString* mainName) {
+    const QString body = o.senderType + o.senderCode + o.receiverType + o.receiverCode + u'_' +
+                         QStringLiteral("%1%2")
+                             .arg(o.year % 100, 2, 10, QLatin1Char('0'))
+                             .arg(o.month, 2, 10, QLatin1Char('0')) +
+                         QString::number(o.packet);
+    const QString personal =
+        o.kindPrefix == QStringLiteral("L") + o.senderType ? u'L' + body : o.kindPrefix + body;
     if (personalName)
         *personalName = personal;
     if (mainName)
         *mainName = mainKindFor(personal) + personal.mid(1);
 }
 
-SampleTotals sampleTotals(const SampleOptions& o)
-{
+SampleTotals sampleTotals(const SampleOptions& o) {
     check(o);
     SampleTotals t;
     CasePlan plan;
@@ -140,8 +140,7 @@ SampleTotals sampleTotals(const SampleOptions& o)
     return t;
 }
 
-SamplePair writeSamplePair(const QString& folder, const SampleOptions& o)
-{
+SamplePair writeSamplePair(const QString& folder, const SampleOptions& o) {
     SamplePair pair;
     pair.totals = sampleTotals(o);
     sampleNames(o, &pair.personalName, &pair.mainName);
@@ -150,12 +149,12 @@ SamplePair writeSamplePair(const QString& folder, const SampleOptions& o)
     pair.personalPath = dir.filePath(pair.personalName + ext);
     pair.mainPath = dir.filePath(pair.mainName + ext);
     pair.totals.mainBytes = writeMainFile(pair.mainPath, o, pair.mainName, pair.totals);
-    pair.totals.personalBytes = writePersonalFile(pair.personalPath, o, pair.personalName, pair.mainName, pair.totals);
+    pair.totals.personalBytes =
+        writePersonalFile(pair.personalPath, o, pair.personalName, pair.mainName, pair.totals);
     return pair;
 }
 
-QString formatKopecks(qint64 kopecks)
-{
+QString formatKopecks(qint64 kopecks) {
     return QString::fromLatin1(kopecksText(kopecks));
 }
 

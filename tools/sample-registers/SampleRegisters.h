@@ -8,13 +8,14 @@ namespace samples {
 // What a generated pair looks like. Same options, same bytes: everything is drawn from the seed.
 struct SampleOptions {
     quint32 seed = 1;
-    int completedCases = 100;       // Z_SL elements, one per ZAP entry
-    int maxCasesPerCompleted = 3;   // SL per Z_SL: 1..max, mostly 1
-    int maxServicesPerCase = 4;     // USL per SL: 0..max
-    int sanctionPercent = 15;       // share of completed cases with SANK elements
+    int completedCases = 100;     // Z_SL elements, one per ZAP entry
+    int maxCasesPerCompleted = 3; // SL per Z_SL: 1..max, mostly 1
+    int maxServicesPerCase = 2;   // USL per SL: 0..max
+    int sanctionPercent = 15;     // share of completed cases with SANK elements
     QString version = QStringLiteral("3.1");
-    QString kindPrefix = QStringLiteral("LM"); // what the personal-data name begins with: LM, LS, LSS, LT, LP…
-    QChar senderType = QLatin1Char('M');       // M organisation, S insurer, T fund
+    // What the personal-data name begins with: LM, LS, LSS, LT, LP…
+    QString kindPrefix = QStringLiteral("LM");
+    QChar senderType = QLatin1Char('M'); // M organisation, S insurer, T fund
     QString senderCode = QStringLiteral("610099");
     QChar receiverType = QLatin1Char('S');
     QString receiverCode = QStringLiteral("61001");
@@ -27,16 +28,16 @@ struct SampleOptions {
 
 // What the files hold, for checking what a loader stored. Amounts in kopecks.
 struct SampleTotals {
-    qint64 persons = 0;       // PERS elements (an entry may reuse the previous entry's person)
-    qint64 entries = 0;       // ZAP
-    qint64 completedCases = 0; // Z_SL directly under ZAP (= SD_Z)
-    qint64 cases = 0;         // SL
-    qint64 services = 0;      // USL
-    qint64 sanctions = 0;     // SANK
-    qint64 koefZSl = 0;       // coefficient elements named Z_SL inside KSG_KPG/SL_KOEF
-    qint64 withoutPatronymic = 0; // PERS without OT, with DOST 1
-    qint64 sumv = 0;          // sum of Z_SL/SUMV = SCHET/SUMMAV
-    qint64 sump = 0;          // sum of Z_SL/SUMP = SCHET/SUMMAP
+    qint64 persons = 0;                // PERS elements (an entry may reuse the previous entry's person)
+    qint64 entries = 0;                // ZAP
+    qint64 completedCases = 0;         // Z_SL directly under ZAP (= SD_Z)
+    qint64 cases = 0;                  // SL
+    qint64 services = 0;               // USL
+    qint64 sanctions = 0;              // SANK
+    qint64 koefZSl = 0;                // coefficient elements named Z_SL inside KSG_KPG/SL_KOEF
+    qint64 withoutPatronymic = 0;      // PERS without OT, with DOST 1
+    qint64 sumv = 0;                   // sum of Z_SL/SUMV = SCHET/SUMMAV
+    qint64 sump = 0;                   // sum of Z_SL/SUMP = SCHET/SUMMAP
     qint64 sanctionSum[3] = {0, 0, 0}; // S_SUM by S_TIP 1, 2, 3 = SANK_MEK, SANK_MEE, SANK_EKMP
     qint64 personalBytes = 0;
     qint64 mainBytes = 0;

@@ -6,8 +6,9 @@
 
 namespace samples {
 
-// One element per line, CR LF after each, Windows-1251 (or UTF-8 bytes under the same declaration),
-// buffered and written through QSaveFile so memory stays flat and a failed run leaves no half file.
+// One element per line without indentation, as senders write them, CR LF after each line,
+// Windows-1251 (or UTF-8 bytes under the same declaration); buffered and written through QSaveFile
+// so memory stays flat and a failed run leaves no half file.
 class XmlStream {
 public:
     XmlStream(const QString& path, bool utf8Body);
@@ -15,7 +16,7 @@ public:
 
     void open(const char* tag);
     void close(const char* tag);
-    void text(const char* tag, QStringView value); // escaped and encoded
+    void text(const char* tag, QStringView value);  // escaped and encoded
     void ascii(const char* tag, const char* value); // codes we make up: nothing to escape
     void ascii(const char* tag, const QByteArray& value) { ascii(tag, value.constData()); }
     void number(const char* tag, qint64 value);
@@ -35,7 +36,6 @@ private:
     QByteArray buffer_;
     QString scratch_;
     qint64 written_ = 0;
-    int depth_ = 0;
     bool utf8_;
 };
 
