@@ -2,6 +2,7 @@
 #include "app/SignIn.h"
 #include "app/ConnectionConfig.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/Windows.h"
 #include "gui/QtPrompter.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     gui::QtPrompter prompter;
     app::ui::TMainForm window(session, prompter, app::CommandLine::parse(QApplication::arguments().mid(1)));
     prompter.setParent(&window);
+    app::ui::registerWindows(window);
     window.showMaximized();
     return QApplication::exec();
 }
