@@ -162,6 +162,8 @@ QString RegisterLoad::loadOne(const QString& path)
         try {
             const MappingSchema schema = MappingSchema::parse(*personalSchema);
             zglvKey = BulkLoader(connection_, schema).load(path, {{QStringLiteral("md5"), personalMd5}}).rootKey;
+        } catch (const XmlError&) {
+            throw; // a broken file stops the run, as an unreadable one does
         } catch (const core::Error& e) {
             writeErrorLog(path, e.message());
             throw PairFailed{name + kPersonalFailed};
@@ -186,6 +188,8 @@ QString RegisterLoad::loadOne(const QString& path)
                                   {{QStringLiteral("ID_FILES"), r.rootKey}, {QStringLiteral("ID_ZGLV_PERS"), zglvKey}});
             connection_.execNamed(QStringLiteral("link_cases_to_entries"), file);
             connection_.execNamed(QStringLiteral("link_sanctions_to_cases"), file);
+        } catch (const XmlError&) {
+            throw;
         } catch (const core::Error& e) {
             writeErrorLog(mainPath, e.message());
             throw PairFailed{name + kMainFailed};

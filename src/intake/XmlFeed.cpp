@@ -178,13 +178,13 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
             std::rethrow_exception(access.error);
         const QString where = QDir::toNativeSeparators(path_);
         if (!access.refusal.isEmpty())
-            throw core::Error(QStringLiteral("%1: %2").arg(where, access.refusal));
+            throw XmlError(QStringLiteral("%1: %2").arg(where, access.refusal));
         if (status == XML_STATUS_SUSPENDED || stopRequested_)
             return;
         if (status == XML_STATUS_ERROR) {
             if (XML_GetErrorCode(parser) == XML_ERROR_ABORTED && stopRequested_)
                 return;
-            throw core::Error(QStringLiteral("%1: ошибка XML в строке %2: %3")
+            throw XmlError(QStringLiteral("%1: ошибка XML в строке %2: %3")
                                   .arg(where)
                                   .arg(XML_GetCurrentLineNumber(parser))
                                   .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))));

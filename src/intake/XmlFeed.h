@@ -5,7 +5,16 @@
 #include <QString>
 #include <functional>
 
+#include "core/Error.h"
+
 namespace intake {
+
+// A file that is not well-formed XML, or that the feed refuses (a DTD): the load of that file
+// cannot start or go on, whatever the mapping.
+class XmlError : public core::Error {
+public:
+    using core::Error::Error;
+};
 
 // Streams an XML file through expat. Windows-1251 is understood; a file that declares it but is in
 // fact UTF-8 is read as UTF-8; a DTD or an entity declaration is refused, never expanded.
