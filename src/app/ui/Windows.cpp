@@ -2,6 +2,7 @@
 
 #include "app/ui/MainForm.h"
 #include "intake/IdentificationCommand.h"
+#include "intake/ui/LoadForm.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ namespace app::ui {
 
 void registerWindows(TMainForm& form)
 {
+    form.setChildWindow(QStringLiteral("N33"), [](TMainForm& f) { return new intake::ui::Tfrm_open(f.session(), f.prompter()); });
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });

@@ -1,0 +1,49 @@
+#include "QtPrinters.h"
+#include "TempDir.h"
+#include "SampleRegisters.h"
+#include "db/sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QProcess>
+
+using LoadCommand = testing_support::TempDirTest;
+
+TEST_F(LoadCommand, TwoProcessesIntoOneDatabaseBothSucceed)
+{
+    const QString database = path(QStringLiteral("k.db"));
+    QProcess create;
+    create.start(QStringLiteral(KORVALIS_CLI), {QStringLiteral("create-database"), QStringLiteral("--engine"),
+                                                QStringLiteral("sqlite"), QStringLiteral("--database"), database});
+    ASSERT_TRUE(create.waitForFinished(60000));
+    ASSERT_EQ(create.exitCode(), 0);
+
+    QList<samples::SamplePair> pairs;
+    for (int i = 0; i < 2; ++i) {
+        samples::SampleOptions o;
+        o.seed = 10 + i;
+        o.month = 1 + i;
+        o.completedCases = 400;
+        QDir().mkpath(path(QString::number(i)));
+        pairs.append(samples::writeSamplePair(path(QString::number(i)), o));
+    }
+    QProcess load[2];
+    for (int i = 0; i < 2; ++i)
+        load[i].start(QStringLiteral(KORVALIS_CLI), {QStringLiteral("load"), QStringLiteral("--engine"), QStringLiteral("sqlite"),
+                                                     QStringLiteral("--database"), database, pairs[i].personalPath,
+                                                     pairs[(i + 1) % 2].personalPath});
+    QStringList outputs;
+    for (auto& p : load) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        outputs.append(QString::fromUtf8(p.readAllStandardOutput()));
+    }
+    // Each pair went in exactly once; whichever process came second was told it is there already.
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QFileInfo(pairs[i].personalPath).fileName();
+        EXPECT_EQ(outputs.join(QString()).count(name + QStringLiteral(" :Успех!")), 1) << outputs.join("\n").toStdString();
+        EXPECT_EQ(outputs.join(QString()).count(name + QStringLiteral(" :Данная запись существует")), 1);
+    }
+    auto c = db::SqliteConnection::open(database);
+    EXPECT_EQ(c->query(QStringLiteral("SELECT count(*) FROM FILES")).value(0, 0).toInteger(), 2);
+    EXPECT_EQ(c->query(QStringLiteral("SELECT count(*) FROM Z_SL")).value(0, 0).toInteger(), 800);
+    EXPECT_EQ(c->query(QStringLiteral("PRAGMA integrity_check")).value(0, 0).toText(), QStringLiteral("ok"));
+}
