@@ -171,15 +171,9 @@ struct BulkLoader::Impl {
             for (const auto& ch : n.children)
                 walk(*ch);
         };
-        for (const QString& rel : schema.relations())
-            Q_UNUSED(rel);
-        // Roots are reached through the schema's public view.
-        for (const MappingNode* r : rootsOf())
+        for (const MappingNode* r : schema.roots())
             walk(*r);
     }
-
-    std::vector<const MappingNode*> rootsOf() const { return roots; }
-    std::vector<const MappingNode*> roots;
 
     Value convert(const TableInfo& t, const ColumnInfo& col, const QString& text) const
     {
@@ -231,7 +225,7 @@ struct BulkLoader::Impl {
         }
         if (!options.keepIdentity && col->name.compare(t.identity, Qt::CaseInsensitive) == 0)
             return; // the server numbers the rows
-        auto& target = row.inserted ? row.pending : row.pending;
+        auto& target = row.pending; // after the row is written, these become its completion
         for (auto& [name, value] : target) {
             if (name == col->name) {
                 // A repeated element: its values joined by commas.
@@ -410,22 +404,14 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
             d.setValue(*f.row, *f.node, QString::fromUtf8(f.text));
         } else if (f.ownsRow) {
             d.complete(*f.row);
-            if (f.row != rootRow) {
-                // Its children are done with it: forget it (rows end in reverse order of their start).
-                while (!rows.empty() && &rows.back() != rootRow && &rows.back() == f.row) {
-                    rows.pop_back();
-                    break;
-                }
-            }
+            // Rows end in reverse order of their start: only the open chain is held, whatever the file's size.
+            if (f.row != rootRow && !rows.empty() && &rows.back() == f.row)
+                rows.pop_back();
         }
     };
 
     if (progress)
         progress->begin(QString(), 0);
-    d.roots.clear();
-    for (const QString& rootName : {QStringLiteral("PERS_LIST"), QStringLiteral("ZL_LIST"), QStringLiteral("LIST")})
-        if (const MappingNode* r = d.schema.root(rootName))
-            d.roots.push_back(r);
     feed.read(h, [&](qint64 done, qint64 total) {
         if (progress)
             progress->advance(total > 0 ? done * 100 / total : 0);

@@ -243,6 +243,14 @@ const MappingNode* MappingSchema::root(QStringView elementName) const
     return nullptr;
 }
 
+std::vector<const MappingNode*> MappingSchema::roots() const
+{
+    std::vector<const MappingNode*> out;
+    for (const auto& r : roots_)
+        out.push_back(r.get());
+    return out;
+}
+
 QStringList MappingSchema::relations() const
 {
     QStringList out;

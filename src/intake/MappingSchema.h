@@ -44,6 +44,7 @@ public:
     static MappingSchema parse(const QString& xsdText);
 
     const MappingNode* root(QStringView elementName) const;
+    std::vector<const MappingNode*> roots() const;
     QStringList relations() const; // every table the schema writes
     // Columns of a table named by the schema's fields, in schema order.
     QStringList columnsOf(const QString& relation) const;

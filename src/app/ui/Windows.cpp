@@ -1,7 +1,9 @@
 #include "app/ui/Windows.h"
 
 #include "app/ui/MainForm.h"
+#include "intake/Ekmp104Load.h"
 #include "intake/IdentificationCommand.h"
+#include "intake/RegisterLoad.h"
 #include "intake/ui/LoadForm.h"
 
 #include <QApplication>
@@ -11,6 +13,9 @@ namespace app::ui {
 void registerWindows(TMainForm& form)
 {
     form.setChildWindow(QStringLiteral("N33"), [](TMainForm& f) { return new intake::ui::Tfrm_open(f.session(), f.prompter()); });
+    form.setCommand(QStringLiteral("N32"), [](TMainForm& f) {
+        intake::loadEkmp104(f.session().connection(), f.prompter(), f.session().mainDir, intake::defaultErrorLogPath());
+    });
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });

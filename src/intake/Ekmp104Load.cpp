@@ -1,0 +1,43 @@
+#include "intake/Ekmp104Load.h"
+
+#include "core/Error.h"
+#include "core/TextFile.h"
+#include "intake/BulkLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace intake {
+
+void loadEkmp104(db::Connection& connection, core::Prompter& prompter, const QString& programFolder,
+                 const QString& errorLogPath)
+{
+    const auto file = prompter.openFile(QString(), QString(), QString());
+    if (!file)
+        return;
+    const QString schemaPath = QDir(programFolder).filePath(QStringLiteral("xsd/EKMP.xsd"));
+    try {
+        QFile xsd(schemaPath);
+        if (!xsd.open(QIODevice::ReadOnly))
+            throw core::FileError::cannotOpen(schemaPath, xsd.errorString());
+        const MappingSchema schema = MappingSchema::parse(QString::fromUtf8(xsd.readAll()));
+        db::Transaction t(connection);
+        BulkLoader(connection, schema, {true, true, false}).load(*file);
+        t.commit();
+    } catch (const core::Error& e) {
+        if (!errorLogPath.isEmpty()) {
+            QDir().mkpath(QFileInfo(errorLogPath).absolutePath());
+            try {
+                core::saveFile(errorLogPath, (QDir::toNativeSeparators(*file) + QStringLiteral("\r\n") + e.message() +
+                                              QStringLiteral("\r\n"))
+                                                 .toUtf8());
+            } catch (const core::Error&) {
+            }
+        }
+        prompter.inform(QStringLiteral("Что-то пошло не так с загрузкой схемы!"));
+    }
+    prompter.information(QStringLiteral("ОК!"), QStringLiteral("Завершено!"));
+}
+
+} // namespace intake
