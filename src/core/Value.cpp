@@ -2,6 +2,83 @@
 
 namespace core {
 
+namespace {
+
+// The number in text[from, from + n), or -1 when those are not all digits.
+int digits(QStringView text, qsizetype from, qsizetype n)
+{
+    if (from + n > text.size())
+        return -1;
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
+QString isoText(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second(), t.msec());
+}
+
+QDateTime parseDateTime(QStringView t)
+{
+    t = t.trimmed();
+    int y, mo, d;
+    qsizetype rest;
+    if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
+        y = digits(t, 0, 4), mo = digits(t, 5, 2), d = digits(t, 8, 2);
+    } else if (t.size() >= 10 && t[2] == u'.' && t[5] == u'.') {
+        d = digits(t, 0, 2), mo = digits(t, 3, 2), y = digits(t, 6, 4);
+    } else {
+        return {};
+    }
+    rest = 10;
+    const QDate date(y, mo, d);
+    if (y < 0 || mo < 0 || d < 0 || !date.isValid())
+        return {};
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (rest < t.size() && (t[rest] == u' ' || t[rest] == u'T')) {
+        h = digits(t, rest + 1, 2);
+        if (rest + 3 >= t.size() || t[rest + 3] != u':')
+            return {};
+        mi = digits(t, rest + 4, 2);
+        rest += 6;
+        if (rest < t.size() && t[rest] == u':') {
+            sec = digits(t, rest + 1, 2);
+            rest += 3;
+            if (rest < t.size() && t[rest] == u'.') {
+                qsizetype n = 0;
+                int frac = 0;
+                while (rest + 1 + n < t.size() && t[rest + 1 + n].isDigit()) {
+                    if (n < 3)
+                        frac = frac * 10 + t[rest + 1 + n].digitValue();
+                    ++n;
+                }
+                for (qsizetype k = n; k < 3; ++k)
+                    frac *= 10;
+                ms = frac;
+                rest += 1 + n;
+            }
+        }
+        if (h < 0 || mi < 0 || sec < 0)
+            return {};
+    }
+    // A zone suffix ("Z", "+03:00") is ignored: the values are local to the register.
+    if (rest < t.size() && t[rest] != u'Z' && t[rest] != u'+' && t[rest] != u'-')
+        return {};
+    const QTime time(h, mi, sec, ms);
+    return time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
 qint64 Value::toInteger() const
 {
     switch (type()) {
@@ -53,7 +130,7 @@ QString Value::toText() const
     case Type::Decimal: return std::get<core::Decimal>(data_).toString();
     case Type::Double: return QString::number(std::get<double>(data_), 'g', 15);
     case Type::Text: return std::get<QString>(data_);
-    case Type::DateTime: return std::get<QDateTime>(data_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case Type::DateTime: return isoText(std::get<QDateTime>(data_));
     case Type::Bytes: return QString::fromLatin1(std::get<QByteArray>(data_).toHex());
     }
     return {};
@@ -63,14 +140,8 @@ QDateTime Value::toDateTime() const
 {
     if (type() == Type::DateTime)
         return std::get<QDateTime>(data_);
-    if (type() == Type::Text) {
-        const QString s = std::get<QString>(data_).trimmed();
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-            QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
-            if (dt.isValid())
-                return naive(dt);
-        }
-    }
+    if (type() == Type::Text)
+        return parseDateTime(std::get<QString>(data_));
     return {};
 }
 

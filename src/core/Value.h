@@ -9,6 +9,12 @@
 
 namespace core {
 
+// "YYYY-MM-DD", optionally followed by " HH:MM[:SS[.fff]]" or "THH:MM…", or "DD.MM.YYYY" with an
+// optional time: a naive date-time, or an invalid one. No time-zone lookups: this runs per value.
+QDateTime parseDateTime(QStringView text);
+// "YYYY-MM-DD HH:MM:SS.fff": how the engines store and compare date-times.
+QString isoText(const QDateTime& dt);
+
 // A typed database value. Date-times are naive (no zone): they are held as UTC so that no
 // daylight-saving rule can shift or drop an hour.
 class Value {
@@ -24,7 +30,7 @@ public:
     Value(const QString& v) : data_(v) {}
     Value(const char* v) : data_(QString::fromUtf8(v)) {}
     Value(const QDateTime& v) : data_(naive(v)) {}
-    Value(QDate v) : data_(naive(QDateTime(v, QTime(0, 0)))) {}
+    Value(QDate v) : data_(QDateTime(v, QTime(0, 0), Qt::UTC)) {}
     Value(const QByteArray& v) : data_(v) {}
 
     Type type() const { return static_cast<Type>(data_.index()); }

@@ -32,7 +32,7 @@ DeclaredType declaredType(const QString& declaration)
 
 QString dateTimeText(const QDateTime& dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return core::isoText(dt);
 }
 
 QDateTime parseDateTimeText(const QString& text)

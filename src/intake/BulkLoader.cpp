@@ -52,18 +52,6 @@ struct Frame {
     QByteArray text;
 };
 
-QDateTime parseDate(const QString& t)
-{
-    for (const char* f : {"yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                          "dd.MM.yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (dt.isValid())
-            return QDateTime(dt.date(), dt.time(), Qt::UTC);
-    }
-    const QDate d = QDate::fromString(t.left(10), Qt::ISODate); // a zone suffix after the date
-    return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime();
-}
-
 QString sqlTypeFor(const MappingNode& n)
 {
     if (!n.datatype.isEmpty())
@@ -203,7 +191,7 @@ struct BulkLoader::Impl {
             return Value(n);
         }
         case T::DateTime: {
-            const QDateTime dt = parseDate(v);
+            const QDateTime dt = core::parseDateTime(v);
             if (!dt.isValid())
                 fail(QStringLiteral("поле %1.%2: «%3» не является датой").arg(t.name, col.name, v));
             return Value(dt);

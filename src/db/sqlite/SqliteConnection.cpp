@@ -150,6 +150,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, bo
     try {
         // Reading the schema is what tells a database from any other file.
         c->executeBatch(QStringLiteral("PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master;"));
+        // Statement journals in memory and a larger page cache: a register's load writes hundreds of
+        // thousands of rows in one transaction. NORMAL is safe with the write-ahead log.
+        c->executeBatch(QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA synchronous=NORMAL;"));
         if (create)
             c->executeBatch(QStringLiteral("PRAGMA journal_mode=WAL;")); // kept in the file: several programs share it
         c->attachSideDatabases();
