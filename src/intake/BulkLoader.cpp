@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <deque>
 #include <map>
+#include <unordered_map>
 
 namespace intake {
 
@@ -24,23 +25,30 @@ struct ColumnInfo {
 struct TableInfo {
     QString name;
     std::vector<ColumnInfo> columns;
-    QString identity;
-    const ColumnInfo* column(const QString& n) const
+    int identity = -1; // index of the identity column
+    // Prepared writers by the column set they write.
+    std::map<std::vector<int>, std::unique_ptr<db::RowInserter>> inserters;
+    std::map<std::vector<int>, std::unique_ptr<db::RowUpdater>> updaters;
+
+    int column(const QString& n) const
     {
-        for (const ColumnInfo& c : columns) {
-            if (c.name.compare(n, Qt::CaseInsensitive) == 0)
-                return &c;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name.compare(n, Qt::CaseInsensitive) == 0)
+                return int(i);
         }
-        return nullptr;
+        return -1;
     }
+    QString identityName() const { return identity < 0 ? QString() : columns[std::size_t(identity)].name; }
 };
+
+using Values = std::vector<std::pair<int, Value>>; // column index, value
 
 struct Row {
     const MappingNode* node = nullptr;
     TableInfo* table = nullptr;
     Row* parent = nullptr; // the row this one lies in
-    std::vector<std::pair<QString, Value>> pending;
-    std::vector<std::pair<QString, Value>> written;
+    Values pending;
+    Values written;
     bool inserted = false;
     qint64 key = -1;
 };
@@ -67,15 +75,37 @@ QString sqlTypeFor(const MappingNode& n)
     return QStringLiteral("nvarchar(1000)");
 }
 
+// True when rows lie inside the element: it needs its key, and may get fields after it is written.
+bool hasChildRows(const MappingNode& n)
+{
+    for (const auto& c : n.children) {
+        if (c->row || (!c->isField() && hasChildRows(*c)))
+            return true;
+    }
+    return false;
+}
+
+template <typename F>
+void walk(const MappingNode& n, F& f)
+{
+    f(n);
+    for (const auto& a : n.attributes)
+        walk(*a, f);
+    for (const auto& c : n.children)
+        walk(*c, f);
+}
+
 } // namespace
 
 struct BulkLoader::Impl {
     db::Connection& c;
     const MappingSchema& schema;
     BulkLoadOptions options;
-    QHash<QString, TableInfo> tables; // by lower-case name
-    std::map<QString, std::unique_ptr<db::RowInserter>> inserters;
-    std::map<QString, std::unique_ptr<db::RowUpdater>> updaters;
+    std::unordered_map<QString, std::unique_ptr<TableInfo>> tables; // by lower-case name
+    // Caches per schema node: the work per element must not grow with the schema.
+    QHash<const MappingNode*, TableInfo*> nodeTable;
+    QHash<const MappingNode*, int> nodeColumn; // -2: identity, left to the server
+    QHash<const MappingNode*, bool> nodeNeedsKey;
     BulkLoadResult result;
     qint64 line = 0;
 
@@ -86,20 +116,37 @@ struct BulkLoader::Impl {
         throw core::Error(QStringLiteral("строка %1: %2").arg(line).arg(what));
     }
 
+    template <typename F>
+    void forEachNode(F f)
+    {
+        for (const MappingNode* r : schema.roots())
+            walk(*r, f);
+    }
+
     TableInfo& table(const QString& name)
     {
         const QString key = name.toLower();
         auto it = tables.find(key);
         if (it != tables.end())
-            return *it;
-        TableInfo info = describe(name);
-        if (info.columns.empty()) {
+            return *it->second;
+        auto info = std::make_unique<TableInfo>(describe(name));
+        if (info->columns.empty()) {
             if (!options.schemaGen)
                 fail(QStringLiteral("в базе нет таблицы %1").arg(name));
             createTable(name);
-            info = describe(name);
+            info = std::make_unique<TableInfo>(describe(name));
         }
-        return *tables.insert(key, info);
+        return *tables.emplace(key, std::move(info)).first->second;
+    }
+
+    TableInfo& tableOf(const MappingNode& rowNode)
+    {
+        auto it = nodeTable.constFind(&rowNode);
+        if (it != nodeTable.cend())
+            return **it;
+        TableInfo& t = table(rowNode.relation);
+        nodeTable.insert(&rowNode, &t);
+        return t;
     }
 
     TableInfo describe(const QString& name)
@@ -108,10 +155,9 @@ struct BulkLoader::Impl {
         t.name = name;
         const db::ResultSet r = c.queryNamed(QStringLiteral("table_columns"), {{QStringLiteral("TABLE"), name}});
         for (int i = 0; i < r.rowCount(); ++i) {
-            ColumnInfo col{r.value(i, u"name").toText(), db::declaredType(r.value(i, u"type").toText())};
             if (r.value(i, u"is_identity").toInteger() != 0)
-                t.identity = col.name;
-            t.columns.push_back(col);
+                t.identity = int(t.columns.size());
+            t.columns.push_back({r.value(i, u"name").toText(), db::declaredType(r.value(i, u"type").toText())});
         }
         return t;
     }
@@ -142,25 +188,39 @@ struct BulkLoader::Impl {
                QLatin1Char(')'));
     }
 
-    void addColumn(TableInfo& t, const MappingNode& n)
+    // The column a field fills, resolved once per schema node (SchemaGen adds a missing one).
+    int columnOf(TableInfo& t, const MappingNode& field)
     {
-        c.exec(QStringLiteral("ALTER TABLE ") + db::quotedName(t.name) + QStringLiteral(" ADD ") + db::quotedName(n.column) +
-               QLatin1Char(' ') + sqlTypeFor(n));
-        t = describe(t.name);
+        auto it = nodeColumn.constFind(&field);
+        if (it != nodeColumn.cend())
+            return *it;
+        int col = t.column(field.column);
+        if (col < 0) {
+            if (!options.schemaGen)
+                fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, field.column));
+            c.exec(QStringLiteral("ALTER TABLE ") + db::quotedName(t.name) + QStringLiteral(" ADD ") +
+                   db::quotedName(field.column) + QLatin1Char(' ') + sqlTypeFor(field));
+            TableInfo fresh = describe(t.name);
+            t.columns = std::move(fresh.columns);
+            t.identity = fresh.identity;
+            t.inserters.clear();
+            t.updaters.clear();
+            col = t.column(field.column);
+        }
+        if (!options.keepIdentity && col == t.identity)
+            col = -2; // the server numbers the rows
+        nodeColumn.insert(&field, col);
+        return col;
     }
 
-    template <typename F>
-    void forEachNode(F f)
+    bool needsKey(const MappingNode& n)
     {
-        std::function<void(const MappingNode&)> walk = [&](const MappingNode& n) {
-            f(n);
-            for (const auto& a : n.attributes)
-                walk(*a);
-            for (const auto& ch : n.children)
-                walk(*ch);
-        };
-        for (const MappingNode* r : schema.roots())
-            walk(*r);
+        auto it = nodeNeedsKey.constFind(&n);
+        if (it != nodeNeedsKey.cend())
+            return *it;
+        const bool need = hasChildRows(n);
+        nodeNeedsKey.insert(&n, need);
+        return need;
     }
 
     Value convert(const TableInfo& t, const ColumnInfo& col, const QString& text) const
@@ -204,25 +264,18 @@ struct BulkLoader::Impl {
     void setValue(Row& row, const MappingNode& field, const QString& text)
     {
         TableInfo& t = *row.table;
-        const ColumnInfo* col = t.column(field.column);
-        if (!col) {
-            if (!options.schemaGen)
-                fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, field.column));
-            addColumn(t, field);
-            col = t.column(field.column);
-        }
-        if (!options.keepIdentity && col->name.compare(t.identity, Qt::CaseInsensitive) == 0)
-            return; // the server numbers the rows
-        auto& target = row.pending; // after the row is written, these become its completion
-        for (auto& [name, value] : target) {
-            if (name == col->name) {
+        const int col = columnOf(t, field);
+        if (col < 0)
+            return;
+        for (auto& [index, value] : row.pending) {
+            if (index == col) {
                 // A repeated element: its values joined by commas.
-                if (col->type.type == Value::Type::Text)
+                if (t.columns[std::size_t(col)].type.type == Value::Type::Text)
                     value = Value(value.toText() + QLatin1Char(',') + text);
                 return;
             }
         }
-        target.emplace_back(col->name, convert(t, *col, text));
+        row.pending.emplace_back(col, convert(t, t.columns[std::size_t(col)], text));
     }
 
     Row* ancestor(Row* from, const QString& table)
@@ -234,17 +287,36 @@ struct BulkLoader::Impl {
         return nullptr;
     }
 
-    const Value* writtenValue(const Row& r, const QString& column) const
+    static const Value* valueOf(const Values& values, int col)
     {
-        for (const auto& [name, value] : r.written) {
-            if (name.compare(column, Qt::CaseInsensitive) == 0)
+        for (const auto& [index, value] : values) {
+            if (index == col)
                 return &value;
         }
         return nullptr;
     }
 
+    static void split(const Values& values, std::vector<int>& columns, std::vector<Value>& data)
+    {
+        columns.clear();
+        data.clear();
+        for (const auto& [index, value] : values) {
+            columns.push_back(index);
+            data.push_back(value);
+        }
+    }
+
+    static QStringList names(const TableInfo& t, const std::vector<int>& columns)
+    {
+        QStringList out;
+        for (int i : columns)
+            out.append(t.columns[std::size_t(i)].name);
+        return out;
+    }
+
     void insert(Row& row)
     {
+        TableInfo& t = *row.table;
         // The keys this row takes from the rows it lies in.
         for (const Relationship& rel : row.node->relationships) {
             Row* parent = ancestor(row.parent, rel.parent);
@@ -252,42 +324,39 @@ struct BulkLoader::Impl {
                 fail(QStringLiteral("элемент %1 не лежит в строке таблицы %2").arg(row.node->name, rel.parent));
             if (!parent->inserted)
                 insert(*parent);
+            const int parentCol = parent->table->column(rel.parentKey);
             Value key;
-            if (parent->table->identity.compare(rel.parentKey, Qt::CaseInsensitive) == 0 && !options.keepIdentity)
+            if (parentCol >= 0 && parentCol == parent->table->identity && !options.keepIdentity)
                 key = Value(parent->key);
-            else if (const Value* v = writtenValue(*parent, rel.parentKey))
+            else if (const Value* v = valueOf(parent->written, parentCol))
                 key = *v;
-            const ColumnInfo* col = row.table->column(rel.childKey);
-            if (!col)
-                fail(QStringLiteral("в таблице %1 нет поля %2").arg(row.table->name, rel.childKey));
-            row.pending.emplace_back(col->name, key);
+            const int col = t.column(rel.childKey);
+            if (col < 0)
+                fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, rel.childKey));
+            row.pending.emplace_back(col, key);
         }
         if (options.keepNulls) {
             for (const QString& column : schema.columnsOf(row.node->relation)) {
-                const ColumnInfo* col = row.table->column(column);
-                if (!col || (!options.keepIdentity && col->name.compare(row.table->identity, Qt::CaseInsensitive) == 0))
+                const int col = t.column(column);
+                if (col < 0 || (!options.keepIdentity && col == t.identity) || valueOf(row.pending, col))
                     continue;
-                const bool present = std::any_of(row.pending.begin(), row.pending.end(),
-                                                 [&](const auto& p) { return p.first == col->name; });
-                if (!present)
-                    row.pending.emplace_back(col->name, Value());
+                row.pending.emplace_back(col, Value());
             }
         }
-        QStringList columns;
+        std::vector<int> columns;
         std::vector<Value> values;
-        for (auto& [name, value] : row.pending) {
-            columns.append(name);
-            values.push_back(value);
-        }
-        const QString key = row.table->name + QLatin1Char('|') + columns.join(QLatin1Char(','));
-        auto& inserter = inserters[key];
+        split(row.pending, columns, values);
+        const bool key = needsKey(*row.node) && t.identity >= 0;
+        std::vector<int> signature = columns;
+        signature.push_back(key ? 1 : 0);
+        auto& inserter = t.inserters[signature];
         if (!inserter)
-            inserter = std::make_unique<db::RowInserter>(c, row.table->name, columns, row.table->identity);
+            inserter = std::make_unique<db::RowInserter>(c, t.name, names(t, columns), key ? t.identityName() : QString());
         row.key = inserter->insert(values);
         row.inserted = true;
         row.written = std::move(row.pending);
         row.pending.clear();
-        ++result.rows[row.table->name];
+        ++result.rows[t.name];
     }
 
     void complete(Row& row)
@@ -298,18 +367,15 @@ struct BulkLoader::Impl {
         }
         if (row.pending.empty())
             return;
-        if (row.table->identity.isEmpty())
-            fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(row.table->name));
-        QStringList columns;
+        TableInfo& t = *row.table;
+        if (t.identity < 0)
+            fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(t.name));
+        std::vector<int> columns;
         std::vector<Value> values;
-        for (auto& [name, value] : row.pending) {
-            columns.append(name);
-            values.push_back(value);
-        }
-        const QString key = row.table->name + QLatin1Char('|') + columns.join(QLatin1Char(','));
-        auto& updater = updaters[key];
+        split(row.pending, columns, values);
+        auto& updater = t.updaters[columns];
         if (!updater)
-            updater = std::make_unique<db::RowUpdater>(c, row.table->name, columns, row.table->identity);
+            updater = std::make_unique<db::RowUpdater>(c, t.name, names(t, columns), t.identityName());
         updater->update(row.key, values);
         std::move(row.pending.begin(), row.pending.end(), std::back_inserter(row.written));
         row.pending.clear();
@@ -358,7 +424,7 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
             // A child row starts: the rows it lies in are written now, so it can take their keys.
             for (Row* r = row; r && !r->inserted; r = r->parent)
                 d.insert(*r);
-            rows.push_back(Row{node, &d.table(node->relation), row, {}, {}, false, -1});
+            rows.push_back(Row{node, &d.tableOf(*node), row, {}, {}, false, -1});
             f.row = &rows.back();
             f.ownsRow = true;
             if (stack.empty())

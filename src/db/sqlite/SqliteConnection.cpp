@@ -241,17 +241,27 @@ ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& param
     return collect(stmt, timeoutSeconds);
 }
 
-ResultSet SqliteConnection::collect(sqlite3_stmt* stmt, int timeoutSeconds)
-{
-    const int count = sqlite3_column_count(stmt);
+struct SqliteConnection::Shape {
+    bool known = false;
     QList<Column> columns;
     QList<DeclaredType> declared;
-    for (int i = 0; i < count; ++i) {
-        const DeclaredType d = declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
-        declared.append(d);
-        columns.append({QString::fromUtf8(sqlite3_column_name(stmt, i)), d.type, d.scale});
+};
+
+ResultSet SqliteConnection::collect(sqlite3_stmt* stmt, int timeoutSeconds, Shape* cached)
+{
+    const int count = sqlite3_column_count(stmt);
+    Shape local;
+    Shape& shape = cached ? *cached : local;
+    if (!shape.known) {
+        for (int i = 0; i < count; ++i) {
+            const DeclaredType d = declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
+            shape.declared.append(d);
+            shape.columns.append({QString::fromUtf8(sqlite3_column_name(stmt, i)), d.type, d.scale});
+        }
+        shape.known = true;
     }
-    ResultSet result(columns);
+    const QList<DeclaredType>& declared = shape.declared;
+    ResultSet result(shape.columns);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<Value> row;
@@ -300,7 +310,7 @@ public:
         for (std::size_t i = 0; i < slot_.size(); ++i)
             bind(stmt_, int(i) + 1, values[std::size_t(slot_[i])]);
         c_.deadline_ = QDeadlineTimer(qint64(kDefaultTimeoutSeconds) * 1000);
-        ResultSet r = c_.collect(stmt_, kDefaultTimeoutSeconds);
+        ResultSet r = c_.collect(stmt_, kDefaultTimeoutSeconds, &shape_);
         sqlite3_reset(stmt_);
         return r;
     }
@@ -309,6 +319,7 @@ private:
     SqliteConnection& c_;
     sqlite3_stmt* stmt_;
     std::vector<int> slot_; // placeholder index - 1 -> position in parameters()
+    SqliteConnection::Shape shape_;
 };
 
 std::unique_ptr<PreparedStatement> SqliteConnection::prepare(const QString& sql)

@@ -40,7 +40,8 @@ private:
     static int onProgress(void* self);
     [[noreturn]] void fail(int rc, int timeoutSeconds) const;
     ResultSet runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds);
-    ResultSet collect(sqlite3_stmt* stmt, int timeoutSeconds);
+    struct Shape; // a statement's result columns, learnt once for a prepared statement
+    ResultSet collect(sqlite3_stmt* stmt, int timeoutSeconds, Shape* shape = nullptr);
     friend class SqlitePrepared;
     void simple(const char* sql);
 
