@@ -23,10 +23,28 @@ int digits(QStringView text, qsizetype from, qsizetype n)
 
 QString isoText(const QDateTime& dt)
 {
+    // By hand: this runs for every date written, and the printf family is slow here.
     const QDate d = dt.date();
     const QTime t = dt.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                             t.second(), t.msec());
+    char16_t buf[23];
+    auto put = [&buf](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = u'-';
+    put(5, d.month(), 2);
+    buf[7] = u'-';
+    put(8, d.day(), 2);
+    buf[10] = u' ';
+    put(11, t.hour(), 2);
+    buf[13] = u':';
+    put(14, t.minute(), 2);
+    buf[16] = u':';
+    put(17, t.second(), 2);
+    buf[19] = u'.';
+    put(20, t.msec(), 3);
+    return QString(reinterpret_cast<const QChar*>(buf), 23);
 }
 
 QDateTime parseDateTime(QStringView t)

@@ -403,18 +403,18 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
     XmlFeed::Handlers h;
     h.start = [&](const char* rawName, const char** atts) {
         d.line = feed.line();
-        const QString name = QString::fromUtf8(rawName);
         const MappingNode* node = nullptr;
         Row* row = nullptr;
         if (stack.empty()) {
             if (rootSeen)
                 d.fail(QStringLiteral("второй корневой элемент"));
             rootSeen = true;
+            const QString name = QString::fromUtf8(rawName);
             node = d.schema.root(name);
             if (!node)
                 throw core::Error(QStringLiteral("корневой элемент %1 не описан схемой загрузки").arg(name));
         } else if (stack.back().node && !stack.back().node->isField()) {
-            node = stack.back().node->child(name);
+            node = stack.back().node->child(rawName);
             row = stack.back().row;
             if (node && !node->mapped)
                 node = nullptr;

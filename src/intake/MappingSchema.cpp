@@ -156,6 +156,7 @@ std::unique_ptr<MappingNode> resolve(const RawElement& e, const QString& enclosi
         throw core::Error(QStringLiteral("Схема загрузки: слишком глубокая вложенность у «%1»").arg(e.name));
     auto node = std::make_unique<MappingNode>();
     node->name = e.name;
+    node->nameUtf8 = e.name.toUtf8();
     node->attribute = e.attribute;
     node->mapped = e.mapped;
     node->datatype = e.datatype;
@@ -208,6 +209,15 @@ const MappingNode* MappingNode::child(QStringView elementName) const
 {
     for (const auto& c : children) {
         if (c->name == elementName)
+            return c.get();
+    }
+    return nullptr;
+}
+
+const MappingNode* MappingNode::child(const char* elementNameUtf8) const
+{
+    for (const auto& c : children) {
+        if (qstrcmp(c->nameUtf8.constData(), elementNameUtf8) == 0)
             return c.get();
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ struct Relationship {
 // One element or attribute of an annotated XSD mapping schema in the SQLXML style.
 struct MappingNode {
     QString name;
+    QByteArray nameUtf8; // as the XML reader hands names over
     bool attribute = false;
     // A complex element that is a row of `relation`; otherwise its fields go to the enclosing row.
     bool row = false;
@@ -34,6 +36,7 @@ struct MappingNode {
 
     bool isField() const { return !column.isEmpty(); }
     const MappingNode* child(QStringView elementName) const;
+    const MappingNode* child(const char* elementNameUtf8) const;
     const MappingNode* attributeNamed(QStringView attributeName) const;
 };
 
