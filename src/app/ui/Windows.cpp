@@ -4,6 +4,7 @@
 #include "intake/Ekmp104Load.h"
 #include "intake/IdentificationCommand.h"
 #include "intake/RegisterLoad.h"
+#include "intake/ui/IdentAnswerForm.h"
 #include "intake/ui/LoadForm.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ namespace app::ui {
 void registerWindows(TMainForm& form)
 {
     form.setChildWindow(QStringLiteral("N33"), [](TMainForm& f) { return new intake::ui::Tfrm_open(f.session(), f.prompter()); });
+    form.setChildWindow(QStringLiteral("N19"),
+                        [](TMainForm& f) { return new intake::ui::TRe_ident_form(f.session(), f.prompter()); });
     form.setCommand(QStringLiteral("N32"), [](TMainForm& f) {
         intake::loadEkmp104(f.session().connection(), f.prompter(), f.session().mainDir, intake::defaultErrorLogPath());
     });

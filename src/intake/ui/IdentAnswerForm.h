@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/Session.h"
+#include "core/Prompter.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace intake::ui {
+
+// "Загрузка ответа идентификации": the regional register's answer file, loaded into the cases.
+class TRe_ident_form : public QWidget {
+    Q_OBJECT
+public:
+    TRe_ident_form(app::Session& session, core::Prompter& prompter, QWidget* parent = nullptr);
+
+    void chooseFile();
+    void load();
+    QString fileName() const;
+
+private:
+    app::Session& session_;
+    core::Prompter& prompter_;
+    QLineEdit* file_;
+};
+
+} // namespace intake::ui
