@@ -6,6 +6,7 @@
 #include "app/ui/ConnectUserDialog.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/OptionsForm.h"
+#include "app/ui/Windows.h"
 #include "db/sqlite/SqliteConnection.h"
 
 #include <QDir>
@@ -93,6 +94,10 @@ TEST_F(MainFormTest, TenItemsHiddenOutsideTheInterTerritorialMode)
 
 TEST_F(MainFormTest, ChildWindowPerClickAndOneReusableDialog)
 {
+    app::ui::registerWindows(*form);
+    form->action(QStringLiteral("N33"))->trigger(); // the loading window, twice: two windows
+    form->action(QStringLiteral("N33"))->trigger();
+    EXPECT_EQ(form->mdiArea()->subWindowList().size(), 2);
     form->setChildWindow(QStringLiteral("N11"), [](app::ui::TMainForm&) { return new QWidget; });
     int created = 0;
     form->setDialog(QStringLiteral("N6"), [&](app::ui::TMainForm& f) {
@@ -102,8 +107,7 @@ TEST_F(MainFormTest, ChildWindowPerClickAndOneReusableDialog)
         return d;
     }, false);
     form->action(QStringLiteral("N11"))->trigger();
-    form->action(QStringLiteral("N11"))->trigger();
-    EXPECT_EQ(form->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(form->mdiArea()->subWindowList().size(), 3);
     form->action(QStringLiteral("N6"))->trigger();
     form->action(QStringLiteral("N6"))->trigger();
     EXPECT_EQ(created, 1);
