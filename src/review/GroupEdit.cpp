@@ -43,7 +43,10 @@ void applyGroupEdit(db::Connection& connection, const GroupEditChoice& choice, c
         }
         const db::ResultSet count = connection.queryNamed(QStringLiteral("review_case_sank_count"), ofCase);
         const qint64 n = count.isEmpty() ? 0 : count.value(0, u"N").toInteger();
-        const core::Value sum = row.sum.isNull() ? core::Value() : core::Value(core::Decimal(kopecks(row.sum), 2));
+        // A null sum stays null: kopecks() would make it 0.00.
+        core::Value sum;
+        if (!row.sum.isNull())
+            sum = core::Decimal(kopecks(row.sum), 2);
         if (n == 1) {
             connection.execNamed(QStringLiteral("review_group_sank_update"),
                                  {{QStringLiteral("S_SUM"), sum},

@@ -2,6 +2,7 @@
 
 #include "app/ui/MainForm.h"
 #include "intake/IdentificationCommand.h"
+#include "review/ui/ReviewWindows.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ void registerWindows(TMainForm& form)
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });
+    review::ui::registerCaseBrowser(form, "N11");
 }
 
 } // namespace app::ui

@@ -1,6 +1,6 @@
 -- Lists of the case review screens. Their lines are kept as the screens' filters expect them:
 -- the filter row replaces the line that begins with the filter marker.
--- Comments stay out of the blocks: SQLite's ODBC driver refuses a statement that begins with one.
+-- Comments stay out of the blocks: through SQLite's ODBC driver a block opening with one failed.
 -- review_qry_usl titles the services as the services grid shows them; review_qry_sank carries the
 -- sanction's `id` for its update and delete; review_sank_totals gives S and N of the payment
 -- recomputation over every case of the completed case.
