@@ -80,7 +80,7 @@ TEST_F(CaseBrowserTest, ANewBrowserIsEmptyWithItsColumnsPagesStatusAndMenu)
     EXPECT_EQ(panel(1), QStringLiteral("Принято:"));
     EXPECT_EQ(panel(2), QStringLiteral("Санкции: "));
     EXPECT_EQ(form->panels[0]->width(), 150);
-    EXPECT_EQ(form->panels[2]->width(), 50);
+    EXPECT_GE(form->panels[2]->width(), 50);
     EXPECT_EQ(g->frozenColumns(), 3);
     EXPECT_EQ(form->pages->tabText(0), QStringLiteral("Санкции"));
     EXPECT_EQ(form->pages->tabText(1), QStringLiteral("Услуги"));

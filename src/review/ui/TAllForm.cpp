@@ -83,8 +83,12 @@ TAllForm::TAllForm(db::Connection& connection, core::IniFile& ini, core::Prompte
     const int widths[3] = {150, 150, 50};
     for (int i = 0; i < 3; ++i) {
         panels[i] = new QLabel(initial[i], stat1);
-        panels[i]->setFixedWidth(widths[i]);
-        stat1->addWidget(panels[i]);
+        // The sanctions panel widens beyond its 50 pixels: an amount there would be cut otherwise.
+        if (i < 2)
+            panels[i]->setFixedWidth(widths[i]);
+        else
+            panels[i]->setMinimumWidth(widths[i]);
+        stat1->addWidget(panels[i], i < 2 ? 0 : 1);
     }
 
     auto* split = new QSplitter(Qt::Vertical, this);
