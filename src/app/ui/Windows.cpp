@@ -6,6 +6,7 @@
 #include "intake/RegisterLoad.h"
 #include "intake/ui/IdentAnswerForm.h"
 #include "intake/ui/LoadForm.h"
+#include "review/ui/ReviewWindows.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ void registerWindows(TMainForm& form)
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });
+    review::ui::registerCaseBrowser(form, "N11");
 }
 
 } // namespace app::ui

@@ -1,5 +1,9 @@
 -- Lists of the case review screens. Their lines are kept as the screens' filters expect them:
 -- the filter row replaces the line that begins with the filter marker.
+-- Comments stay out of the blocks: through SQLite's ODBC driver a block opening with one failed.
+-- review_qry_usl titles the services as the services grid shows them; review_qry_sank carries the
+-- sanction's `id` for its update and delete; review_sank_totals gives S and N of the payment
+-- recomputation over every case of the completed case.
 
 -- name: review_qry_view
 SELECT
@@ -20,3 +24,69 @@ WHERE
 select * from vAll_Re
 where 
 /*Filter*/ 1=2 
+
+-- name: review_qry_usl
+SELECT
+    LPU AS "МО",
+    LPU_1 AS "МО1",
+    PODR AS "Подразделение",
+    PROFIL AS "Профиль",
+    DET AS "Детский профиль",
+    DATE_IN AS "Дата началаа",
+    DATE_OUT AS "Дата окончания",
+    DS AS "Дианоз",
+    CODE_USL AS "Код услуги",
+    KOL_USL AS "Количество усчлуг",
+    TARIF AS "Тариф",
+    SUMV_USL AS "Сумма",
+    PRVS AS "Специальность врача",
+    CODE_MD AS "Код врача",
+    NPL AS "НПЛ",
+    VID_VME AS "Вид вмешательства",
+    P_OTK AS "Признак отказа"
+FROM USL
+WHERE ID_SLUCH = :ID
+ORDER BY ID_USL
+
+-- name: review_qry_sank
+SELECT id, sluch_id, S_CODE, S_SUM, S_TIP, S_OSN, S_IST, S_COM
+FROM SANK
+WHERE sluch_id = :ID
+ORDER BY id
+
+-- name: review_sank_insert
+INSERT INTO SANK (sluch_id, S_CODE, S_SUM, S_TIP, S_OSN, S_IST, S_COM)
+VALUES (:SLUCH, :S_CODE, :S_SUM, :S_TIP, :S_OSN, :S_IST, :S_COM)
+
+-- name: review_sank_update
+UPDATE SANK
+SET sluch_id = :SLUCH, S_CODE = :S_CODE, S_SUM = :S_SUM, S_TIP = :S_TIP, S_OSN = :S_OSN, S_IST = :S_IST,
+    S_COM = :S_COM
+WHERE id = :ID
+
+-- name: review_sank_delete
+DELETE FROM SANK WHERE id = :ID
+
+-- name: review_sank_totals
+SELECT COALESCE(SUM(k.S_SUM), 0) AS S, COUNT(k.id) AS N
+FROM SLUCH AS s
+JOIN SANK AS k ON k.sluch_id = s.ID_SLUCH
+WHERE s.ID_Z_SL = :ID
+
+-- name: review_zsl_sumv
+SELECT SUMV FROM Z_SL WHERE ID_Z_SL = :ID
+
+-- name: review_set_oplata
+UPDATE Z_SL SET OPLATA = :OPLATA WHERE ID_Z_SL = :ID
+
+-- name: review_delete_newest_sank
+DELETE FROM SANK WHERE id = (SELECT MAX(id) FROM SANK WHERE sluch_id = :ID_S)
+
+-- name: review_case_sank_count
+SELECT COUNT(*) AS N, MIN(id) AS ID FROM SANK WHERE sluch_id = :SLUCH
+
+-- name: review_case_sank_delete
+DELETE FROM SANK WHERE sluch_id = :SLUCH
+
+-- name: review_group_sank_update
+UPDATE SANK SET S_SUM = :S_SUM, S_TIP = :S_TIP, S_OSN = :S_OSN, S_COM = :S_COM WHERE id = :ID

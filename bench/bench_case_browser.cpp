@@ -1,0 +1,134 @@
+// The case browser listing 200,000 cases: the time from applying an empty filter to the first
+// paint of the grid against the sqlite3 shell running the same statement to /dev/null, and the
+// heap the listing takes per case.
+#include "core/IniFile.h"
+#include "core/Prompter.h"
+#include "db/Connection.h"
+#include "db/Schema.h"
+#include "gui/GridView.h"
+#include "gui/ResultGrid.h"
+#include "gui/ResultModel.h"
+#include "review/ui/TAllForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kCases = 200000;
+
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+class SilentPrompter : public core::Prompter {
+public:
+    bool ask(const QString& text, const QString&, Icon, Buttons) override
+    {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return true;
+    }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QStringList> openFiles(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, int*) override { return {}; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// One completed case per entry, one case with one service each, filled by the database itself.
+void fill(db::Connection& c)
+{
+    const QString cte = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                            .arg(kCases);
+    c.exec(QStringLiteral("INSERT INTO FILES (NAME_FILE, CODE_MO, YEAR, MONTH, NSCHET, SUMMAV) "
+                          "VALUES ('HM610099S61001_24011.xml', '610099', 2024, 1, '1', 0)"));
+    c.exec(cte + QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP, VPOLIS, NPOLIS, SMO) "
+                                "SELECT i, 1, i, 3, printf('%016d', i), '61001' FROM n"));
+    c.exec(cte + QStringLiteral("INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, IDCASE, USL_OK, VIDPOM, RSLT, ISHOD, IDSP, SUMV, OPLATA) "
+                                "SELECT i, i, i, 3, 12, 301, 304, 29, 1500.50, 1 FROM n"));
+    c.exec(cte + QStringLiteral("INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SL_ID, PROFIL, DS1, PRVS, SUM_M, KD, NHISTORY, "
+                                "DATE_1, DATE_2) SELECT i, i, printf('SL%d', i), 97, 'J06.9', 76, 1500.50, 1, "
+                                "printf('%d', i), '2024-01-10', '2024-01-15' FROM n"));
+    c.exec(cte + QStringLiteral("INSERT INTO USL (ID_USL, ID_SLUCH, IDSERV, CODE_USL, KOL_USL, TARIF, SUMV_USL) "
+                                "SELECT i, i, '1', 'B01.047.001', 1, 1500.50, 1500.50 FROM n"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    db::ConnectionSettings s;
+    s.engine = db::Engine::Sqlite;
+    s.database = dir.filePath(QStringLiteral("bench.db"));
+    db::createDatabase(s);
+    auto c = db::connect(s);
+    fill(*c);
+
+    SilentPrompter prompter;
+    core::IniFile ini(dir.filePath(QStringLiteral("korvalis.ini")));
+    review::ui::TAllForm form(*c, ini, prompter, nullptr);
+    form.resize(1400, 900);
+    form.show();
+    app.processEvents();
+
+    PaintWatch watch;
+    form.AllGridEh->view()->viewport()->installEventFilter(&watch);
+    const qint64 heapBefore = heapInUse();
+    QElapsedTimer t;
+    t.start();
+    form.AllGridEh->applyFilter();
+    form.AllGridEh->view()->viewport()->update();
+    while (!watch.painted)
+        app.processEvents();
+    const qint64 paintNs = t.nsecsElapsed();
+    const qint64 heapAfter = heapInUse();
+    const int rows = form.AllGridEh->model()->rowCount();
+
+    QString sql = form.AllGridEh->lastStatement();
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    t.restart();
+    shell.start(QStringLiteral("sqlite3"), {s.database, sql});
+    shell.waitForFinished(-1);
+    const qint64 shellNs = t.nsecsElapsed();
+
+    t.restart();
+    const db::ResultSet fetched = c->query(sql);
+    const qint64 fetchNs = t.nsecsElapsed();
+
+    std::printf("cases listed: %d\n", rows);
+    std::printf("fetch of the result alone / sqlite3 shell: %.2f\n", double(fetchNs) / double(shellNs));
+    std::printf("filter to first paint / sqlite3 shell to /dev/null: %.2f\n", double(paintNs) / double(shellNs));
+    std::printf("heap per listed case: %.0f bytes\n", double(heapAfter - heapBefore) / double(std::max(rows, 1)));
+    // A picture of the browser over the data, for those who review it (kept out of the repository).
+    if (const QString shot = qEnvironmentVariable("KORVALIS_SCREENSHOT"); !shot.isEmpty()) {
+        c->exec(QStringLiteral("INSERT INTO SANK (sluch_id, S_CODE, S_SUM, S_TIP, S_OSN, S_IST, S_COM) "
+                               "VALUES (2, 'A', 500.25, 2, 51, 2, 'замечание')"));
+        form.AllGridEh->reread(core::Value(qint64(2)));
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 300)
+            app.processEvents();
+        form.grab().save(shot);
+    }
+    return rows == kCases ? 0 : 1;
+}

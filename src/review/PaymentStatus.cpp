@@ -1,0 +1,71 @@
+#include "review/PaymentStatus.h"
+
+#include "db/Connection.h"
+
+#include <cmath>
+
+namespace review {
+
+PaymentDecision decidePayment(const SanctionTotals& t)
+{
+    PaymentDecision d;
+    std::optional<int> verdict;
+    const qint64 s = t.sum;
+    const qint64 v = t.billed.value_or(0);
+    if (s == v) {
+        d.oplata = 2;
+        verdict = verdict.value_or(0);
+    }
+    if (s < v && s != 0) {
+        d.oplata = 3;
+        verdict = verdict.value_or(0);
+    }
+    if (s == 0 && s < v && t.count >= 1) {
+        d.oplata = 1;
+        verdict = verdict.value_or(0);
+    }
+    if (t.count < 1) {
+        d.oplata = 1;
+        verdict = verdict.value_or(0);
+    }
+    if (s > v) {
+        d.deleteNewest = true;
+        verdict = verdict.value_or(1);
+    }
+    d.verdict = verdict.value_or(0);
+    return d;
+}
+
+qint64 kopecks(const core::Value& v)
+{
+    switch (v.type()) {
+    case core::Value::Type::Null: return 0;
+    case core::Value::Type::Integer: return v.toInteger() * 100;
+    case core::Value::Type::Double: return std::llround(v.toDouble() * 100.0);
+    default: {
+        const auto d = v.toDecimal().rescaled(2);
+        return d ? d->unscaled() : std::llround(v.toDouble() * 100.0);
+    }
+    }
+}
+
+int recomputePayment(db::Connection& c, const core::Value& zslId, const core::Value& caseId)
+{
+    const db::ResultSet totals = c.queryNamed(QStringLiteral("review_sank_totals"), {{QStringLiteral("ID"), zslId}});
+    const db::ResultSet billed = c.queryNamed(QStringLiteral("review_zsl_sumv"), {{QStringLiteral("ID"), zslId}});
+    SanctionTotals t;
+    if (!totals.isEmpty()) {
+        t.sum = kopecks(totals.value(0, u"S"));
+        t.count = totals.value(0, u"N").isNull() ? 0 : totals.value(0, u"N").toInteger();
+    }
+    if (!billed.isEmpty() && !billed.value(0, 0).isNull())
+        t.billed = kopecks(billed.value(0, 0));
+    const PaymentDecision d = decidePayment(t);
+    if (d.oplata)
+        c.execNamed(QStringLiteral("review_set_oplata"), {{QStringLiteral("OPLATA"), *d.oplata}, {QStringLiteral("ID"), zslId}});
+    if (d.deleteNewest)
+        c.execNamed(QStringLiteral("review_delete_newest_sank"), {{QStringLiteral("ID_S"), caseId}});
+    return d.verdict;
+}
+
+} // namespace review

@@ -1,0 +1,226 @@
+#include "review/ui/SankGrid.h"
+
+#include "core/Error.h"
+#include "core/Prompter.h"
+#include "review/ui/SankModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+
+namespace review::ui {
+
+namespace {
+
+const char* const kErrorTitle = "Ошибка";
+
+// The kind is chosen from the list; the other cells are typed, the amount and the reason
+// through validators, and the model refuses what still does not fit.
+class SankDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        switch (index.column()) {
+        case SankModel::Kind: {
+            auto* box = new QComboBox(parent);
+            box->addItems(sanctionKinds());
+            return box;
+        }
+        case SankModel::Sum: {
+            auto* e = new QLineEdit(parent);
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?\d{0,13}([.,]\d{0,2})?)")), e));
+            return e;
+        }
+        case SankModel::Reason: {
+            auto* e = new QLineEdit(parent);
+            e->setValidator(new QIntValidator(e));
+            return e;
+        }
+        case SankModel::Comment: {
+            auto* e = new QLineEdit(parent);
+            e->setMaxLength(250);
+            return e;
+        }
+        default: return QStyledItemDelegate::createEditor(parent, option, index);
+        }
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const QVariant kind = index.data(Qt::EditRole);
+            box->setCurrentIndex(kind.isValid() ? kind.toInt() - 1 : 0);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            if (box->currentIndex() >= 0)
+                model->setData(index, box->currentIndex() + 1);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+} // namespace
+
+SankGrid::SankGrid(db::Connection& connection, core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent)
+    , prompter_(prompter)
+    , store_(connection)
+    , model_(new SankModel(this))
+    , view_(new QTableView(this))
+{
+    setObjectName(QStringLiteral("Tab_sank_page"));
+    view_->setObjectName(QStringLiteral("SankGrid"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new SankDelegate(view_));
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->horizontalHeader()->setStretchLastSection(true);
+
+    auto* navigator = new QToolBar(this);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator->setOrientation(Qt::Vertical);
+    insert_ = navigator->addAction(QStringLiteral("+"), this, &SankGrid::insertRow);
+    insert_->setToolTip(QStringLiteral("Вставить запись"));
+    delete_ = navigator->addAction(QStringLiteral("−"), this, &SankGrid::deleteRow);
+    delete_->setToolTip(QStringLiteral("Удалить запись"));
+    edit_ = navigator->addAction(QStringLiteral("▲"), this, &SankGrid::editRow);
+    edit_->setToolTip(QStringLiteral("Изменить запись"));
+    post_ = navigator->addAction(QStringLiteral("✓"), this, [this] { post(); });
+    post_->setToolTip(QStringLiteral("Сохранить изменения"));
+    cancel_ = navigator->addAction(QStringLiteral("✗"), this, &SankGrid::cancel);
+    cancel_->setToolTip(QStringLiteral("Отменить изменения"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    layout->addWidget(view_);
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (previous.isValid())
+                    rowLeft(previous.row());
+            });
+}
+
+void SankGrid::load(const core::Value& caseId, const core::Value& zslId)
+{
+    if (model_->editedRow() >= 0 && !post())
+        model_->cancelEdit();
+    ++loads_;
+    caseId_ = caseId;
+    zslId_ = zslId;
+    try {
+        model_->setRows(store_.load(caseId));
+    } catch (const core::Error& e) {
+        model_->clear();
+        prompter_.error(e.message(), QString::fromUtf8(kErrorTitle));
+    }
+}
+
+void SankGrid::close()
+{
+    if (model_->editedRow() >= 0 && !post())
+        model_->cancelEdit();
+    caseId_ = core::Value();
+    zslId_ = core::Value();
+    model_->clear();
+}
+
+void SankGrid::insertRow()
+{
+    if (!isOpen())
+        return;
+    if (model_->editedRow() >= 0 && !post())
+        return;
+    const int row = model_->insertNew();
+    view_->setCurrentIndex(model_->index(row, SankModel::Sum));
+    view_->edit(view_->currentIndex());
+}
+
+void SankGrid::editRow()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    model_->beginEdit(current.row());
+    view_->edit(current);
+}
+
+void SankGrid::cancel()
+{
+    if (QWidget* editor = view_->indexWidget(view_->currentIndex()))
+        editor->clearFocus();
+    model_->cancelEdit();
+}
+
+bool SankGrid::post()
+{
+    // An open cell editor hands its text over first.
+    if (QWidget* w = QApplication::focusWidget(); w && w != view_ && view_->isAncestorOf(w))
+        emit view_->itemDelegate()->commitData(w);
+    const int row = model_->editedRow();
+    if (row < 0 || !isOpen())
+        return true;
+    int verdict = 0;
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        verdict = store_.store(model_->sanction(row), caseId_, zslId_);
+    } catch (const core::Error& e) {
+        prompter_.error(e.message(), QString::fromUtf8(kErrorTitle));
+        return false;
+    }
+    model_->acceptEdit();
+    emit changed(verdict);
+    return true;
+}
+
+void SankGrid::deleteRow()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid() || !isOpen())
+        return;
+    if (!prompter_.confirm(QStringLiteral("Удалить запись?"), QStringLiteral("Подтверждение")))
+        return;
+    const Sanction s = model_->sanction(current.row());
+    if (!s.id) {
+        model_->removeRowAt(current.row());
+        return;
+    }
+    int verdict = 0;
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        verdict = store_.remove(*s.id, caseId_, zslId_);
+    } catch (const core::Error& e) {
+        prompter_.error(e.message(), QString::fromUtf8(kErrorTitle));
+        return;
+    }
+    model_->removeRowAt(current.row());
+    emit changed(verdict);
+}
+
+void SankGrid::rowLeft(int previous)
+{
+    if (model_->editedRow() == previous)
+        post();
+}
+
+} // namespace review::ui
