@@ -10,10 +10,6 @@ using db::Params;
 
 namespace {
 
-const QStringList kRegisterTables = {QStringLiteral("FILES"), QStringLiteral("PACIENT"), QStringLiteral("Z_SL"),
-                                     QStringLiteral("SLUCH"), QStringLiteral("USL"),     QStringLiteral("SANK"),
-                                     QStringLiteral("EKMP104"), QStringLiteral("ZGLV_PERS"), QStringLiteral("PERS")};
-
 class SchemaTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override { k = std::make_unique<testing_support::KorvalisDatabase>(GetParam(), dir); }
@@ -54,13 +50,6 @@ protected:
         return file;
     }
 
-    QMap<QString, qint64> counts()
-    {
-        QMap<QString, qint64> out;
-        for (const QString& t : kRegisterTables)
-            out.insert(t, c().query(QStringLiteral("SELECT count(*) AS n FROM ") + t).value(0, 0).toInteger());
-        return out;
-    }
 
     QTemporaryDir dir;
     std::unique_ptr<testing_support::KorvalisDatabase> k;
@@ -77,12 +66,12 @@ TEST_P(SchemaTest, DeletingAMainFileRemovesItsRegisterOnly)
 {
     const qint64 first = addRegister(QStringLiteral("HM610099S61001_20011"), 2, 3);
     addRegister(QStringLiteral("HM610098S61001_20011"), 1, 2);
-    const QMap<QString, qint64> before = counts();
+    const QMap<QString, qint64> before = testing_support::rowCounts(c());
     EXPECT_EQ(before[QStringLiteral("SLUCH")], 8);
     EXPECT_EQ(before[QStringLiteral("USL")], 2 * 3 + 1);
 
     c().exec(QStringLiteral("DELETE FROM FILES WHERE ID_FILES = :ID"), {{QStringLiteral("ID"), first}});
-    const QMap<QString, qint64> after = counts();
+    const QMap<QString, qint64> after = testing_support::rowCounts(c());
     const QMap<QString, qint64> expected = {
         {QStringLiteral("FILES"), 1},   {QStringLiteral("PACIENT"), 1}, {QStringLiteral("Z_SL"), 1},
         {QStringLiteral("SLUCH"), 2},   {QStringLiteral("USL"), 1},     {QStringLiteral("SANK"), 4},
@@ -92,7 +81,7 @@ TEST_P(SchemaTest, DeletingAMainFileRemovesItsRegisterOnly)
 
     // The personal-data side goes with its own header, and takes nothing of the main side with it.
     c().exec(QStringLiteral("DELETE FROM ZGLV_PERS WHERE FILENAME1 = 'HM610098S61001_20011'"));
-    const QMap<QString, qint64> last = counts();
+    const QMap<QString, qint64> last = testing_support::rowCounts(c());
     EXPECT_EQ(last[QStringLiteral("PERS")], 2);
     EXPECT_EQ(last[QStringLiteral("PACIENT")], 1);
     EXPECT_EQ(last[QStringLiteral("SLUCH")], 2);

@@ -13,10 +13,6 @@ using intake::RegisterLoad;
 
 namespace {
 
-const QStringList kTables = {QStringLiteral("FILES"), QStringLiteral("ZGLV_PERS"), QStringLiteral("PERS"),
-                             QStringLiteral("PACIENT"), QStringLiteral("Z_SL"), QStringLiteral("SLUCH"),
-                             QStringLiteral("USL"), QStringLiteral("SANK")};
-
 class RegisterLoadTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override
@@ -42,13 +38,6 @@ protected:
         return lines;
     }
 
-    QMap<QString, qint64> counts()
-    {
-        QMap<QString, qint64> out;
-        for (const QString& t : kTables)
-            out.insert(t, c().query(QStringLiteral("SELECT count(*) AS n FROM ") + t).value(0, 0).toInteger());
-        return out;
-    }
 
     qint64 scalar(const QString& sql) { return c().query(sql).value(0, 0).toInteger(); }
 
@@ -65,7 +54,7 @@ TEST_P(RegisterLoadTest, APairLandsWholeWithItsLinks)
     ASSERT_GT(p.totals.koefZSl, 0); // the coefficient named Z_SL is in the file, and must not become a completed case
     EXPECT_EQ(load({p.personalPath}), QStringList{QFileInfo(p.personalPath).fileName() + QStringLiteral(" :Успех!")});
 
-    const QMap<QString, qint64> n = counts();
+    const QMap<QString, qint64> n = testing_support::rowCounts(c());
     EXPECT_EQ(n[QStringLiteral("FILES")], 1);
     EXPECT_EQ(n[QStringLiteral("PERS")], p.totals.persons);
     EXPECT_EQ(n[QStringLiteral("PACIENT")], p.totals.entries);
@@ -117,7 +106,7 @@ TEST_P(RegisterLoadTest, RefusalsByNameFingerprintAndSchema)
     EXPECT_EQ(load({other}), QStringList{QStringLiteral("LMother.xml :Данная запись существует")});
 
     // Two mapping schemas for one version and kind count as none; the pair leaves nothing.
-    const QMap<QString, qint64> before = counts();
+    const QMap<QString, qint64> before = testing_support::rowCounts(c());
     c().exec(QStringLiteral("INSERT INTO shems (version, tip, xsd) SELECT version, tip, xsd FROM shems WHERE version = '3.2' AND tip = 'H'"));
     o.seed = 2;
     o.version = QStringLiteral("3.2");
@@ -125,7 +114,7 @@ TEST_P(RegisterLoadTest, RefusalsByNameFingerprintAndSchema)
     const samples::SamplePair second = pair(o);
     EXPECT_EQ(load({second.personalPath}),
               QStringList{QFileInfo(second.personalPath).fileName() + QStringLiteral(" :Не найдена схема для загрузки этой версии: 3.2")});
-    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(testing_support::rowCounts(c()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterLoadTest, ::testing::ValuesIn(testing_support::testEngines()),

@@ -48,14 +48,6 @@ protected:
         return write(name, b.replace(from, to));
     }
 
-    QMap<QString, qint64> counts()
-    {
-        QMap<QString, qint64> out;
-        for (const char* t : {"FILES", "ZGLV_PERS", "PERS", "PACIENT", "Z_SL", "SLUCH", "USL", "SANK"})
-            out.insert(QString::fromLatin1(t),
-                       c().query(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(t)).value(0, 0).toInteger());
-        return out;
-    }
     // The verdict of one line, or the message that stopped the run.
     QString verdict(const QString& path)
     {
@@ -100,14 +92,14 @@ TEST_F(BadRegisterFiles, EachGetsItsVerdictAndTheDatabaseStaysAsItWas)
                       "<!DOCTYPE PERS_LIST [<!ENTITY big \"xxxxxxxxxxxxxxxx\">]><PERS_LIST>"),
          QStringLiteral("stopped: ")},
     };
-    const QMap<QString, qint64> before = counts();
-    for (const Case& c : cases) {
-        const QString v = verdict(c.path);
-        if (c.expected.startsWith(QLatin1String("stopped: ")))
-            EXPECT_TRUE(v.startsWith(c.expected) && v.contains(QFileInfo(c.path).fileName())) << v.toStdString();
+    const QMap<QString, qint64> before = testing_support::rowCounts(c());
+    for (const Case& bad : cases) {
+        const QString v = verdict(bad.path);
+        if (bad.expected.startsWith(QLatin1String("stopped: ")))
+            EXPECT_TRUE(v.startsWith(bad.expected) && v.contains(QFileInfo(bad.path).fileName())) << v.toStdString();
         else
-            EXPECT_EQ(v, c.expected);
-        EXPECT_EQ(counts(), before) << QFileInfo(c.path).fileName().toStdString();
+            EXPECT_EQ(v, bad.expected);
+        EXPECT_EQ(testing_support::rowCounts(c()), before) << QFileInfo(bad.path).fileName().toStdString();
     }
     EXPECT_TRUE(verdict(dir.filePath(QStringLiteral("in/LMdtd.xml"))).contains(QStringLiteral("DTD")));
 }
@@ -119,9 +111,9 @@ TEST_F(BadRegisterFiles, MainFileWithoutCompletedCasesIsAFailureNotAnEmptyRegist
     const qsizetype to = main.lastIndexOf("</ZAP>") + 6;
     main.replace(from, to - from, "<ZAP>\r\n<N_ZAP>1</N_ZAP>\r\n<PR_NOV>0</PR_NOV>\r\n</ZAP>");
     write(QFileInfo(good.mainPath).fileName(), main);
-    const QMap<QString, qint64> before = counts();
+    const QMap<QString, qint64> before = testing_support::rowCounts(c());
     EXPECT_EQ(verdict(good.personalPath), QFileInfo(good.personalPath).fileName() + QStringLiteral(" :что-то пошло не так с загрузкой схемы2!"));
-    EXPECT_EQ(counts(), before); // not even the personal data stays
+    EXPECT_EQ(testing_support::rowCounts(c()), before); // not even the personal data stays
     EXPECT_TRUE(QString::fromUtf8(read(dir.filePath(QStringLiteral("error.log")))).contains(QStringLiteral("законченного случая")));
 }
 
@@ -161,11 +153,11 @@ TEST_F(BadRegisterFiles, AFailureAtAnyPointOfAPairLeavesTheDatabaseAsBefore)
         {"CREATE TRIGGER boom BEFORE UPDATE OF sluch_id ON SANK BEGIN SELECT RAISE(ABORT, 'injected'); END",
          " :что-то пошло не так с загрузкой схемы2!"},
     };
-    const QMap<QString, qint64> before = counts();
+    const QMap<QString, qint64> before = testing_support::rowCounts(c());
     for (const auto& p : points) {
         c().exec(QString::fromLatin1(p.trigger));
         EXPECT_EQ(verdict(good.personalPath), QFileInfo(good.personalPath).fileName() + QString::fromUtf8(p.verdict)) << p.trigger;
-        EXPECT_EQ(counts(), before) << p.trigger;
+        EXPECT_EQ(testing_support::rowCounts(c()), before) << p.trigger;
         c().exec(QStringLiteral("DROP TRIGGER boom"));
     }
     EXPECT_TRUE(verdict(good.personalPath).endsWith(QStringLiteral(":Успех!")));

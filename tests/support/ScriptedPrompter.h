@@ -38,13 +38,8 @@ public:
     std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return nextText(); }
     std::optional<QStringList> openFiles(const QString&, const QString&, const QString&) override
     {
-        if (fileAnswers.empty())
-            return std::nullopt;
-        const QVariant v = fileAnswers.front();
-        fileAnswers.pop_front();
-        if (!v.isValid())
-            return std::nullopt;
-        return v.toStringList();
+        const auto v = next();
+        return v ? std::optional<QStringList>(v->toStringList()) : std::nullopt;
     }
     std::optional<QString> saveFile(const QString&, const QString&, const QString&, int* filterIndex) override
     {
@@ -63,15 +58,18 @@ public:
     }
 
 private:
-    std::optional<QString> nextText()
+    std::optional<QVariant> next()
     {
         if (fileAnswers.empty())
             return std::nullopt;
         const QVariant v = fileAnswers.front();
         fileAnswers.pop_front();
-        if (!v.isValid())
-            return std::nullopt;
-        return v.toString();
+        return v.isValid() ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    std::optional<QString> nextText()
+    {
+        const auto v = next();
+        return v ? std::optional<QString>(v->toString()) : std::nullopt;
     }
 };
 

@@ -25,6 +25,21 @@ QString createKorvalisFile(const QTemporaryDir& dir, const QString& name)
     return s.database;
 }
 
+QStringList registerTables()
+{
+    return {QStringLiteral("FILES"), QStringLiteral("PACIENT"), QStringLiteral("Z_SL"),      QStringLiteral("SLUCH"),
+            QStringLiteral("USL"),   QStringLiteral("SANK"),    QStringLiteral("EKMP104"),   QStringLiteral("ZGLV_PERS"),
+            QStringLiteral("PERS")};
+}
+
+QMap<QString, qint64> rowCounts(db::Connection& connection, const QStringList& tables)
+{
+    QMap<QString, qint64> out;
+    for (const QString& t : tables)
+        out.insert(t, connection.query(QStringLiteral("SELECT count(*) AS n FROM ") + t).value(0, 0).toInteger());
+    return out;
+}
+
 QString sqliteOdbcString(const QString& file)
 {
     // This driver takes no braces around values; temporary paths hold no ";".

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +39,11 @@ private:
     std::unique_ptr<db::Connection> connection_;
     QString serverDatabase_; // set when the database lives on a server
 };
+
+// The register tables, parents first.
+QStringList registerTables();
+// Rows per table: compared before and after, it shows a failure left nothing behind.
+QMap<QString, qint64> rowCounts(db::Connection& connection, const QStringList& tables = registerTables());
 
 // The ODBC connection string of the SQLite ODBC driver for a file.
 QString sqliteOdbcString(const QString& file);
