@@ -79,7 +79,7 @@ QStringList RegisterExport::exportOne(ExportTarget target, const ExportRegister&
 }
 
 bool RegisterExport::run(ExportTarget target, const QList<ExportRegister>& selection, core::Prompter& prompter,
-                         core::IniFile& ini)
+                         core::IniFile& ini, const std::function<void()>& started)
 {
     if (selection.isEmpty()) {
         prompter.warning(QStringLiteral("Нет выделеных записей"), QStringLiteral("Внимание!"));
@@ -92,6 +92,8 @@ bool RegisterExport::run(ExportTarget target, const QList<ExportRegister>& selec
         return false;
     try {
         ini.writeString(section, key, *folder);
+        if (started)
+            started();
         for (const ExportRegister& r : selection)
             exportOne(target, r, *folder);
     } catch (const db::Error& e) {

@@ -1,6 +1,7 @@
 #include "app/ui/Windows.h"
 
 #include "app/ui/MainForm.h"
+#include "export/ui/Windows.h"
 #include "intake/IdentificationCommand.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ void registerWindows(TMainForm& form)
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });
+    exportfiles::ui::registerWindows(form);
 }
 
 } // namespace app::ui

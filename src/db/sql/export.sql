@@ -117,3 +117,8 @@ WHERE p.ID_FILES = :ID ORDER BY k.id
 
 -- name: export_federal_file
 SELECT * FROM FILES WHERE ID_FILES = :ID
+
+-- name: export_register_key
+-- A register as the list shows it: only with its personal-data file.
+SELECT ff.id_files, zf.id_zglv_pers FROM ZGLV_PERS AS zf JOIN FILES AS ff ON zf.filename1 = ff.filename
+WHERE ff.id_files = :ID
