@@ -21,15 +21,27 @@ QString numberText(double v)
         return {};
     QString s = QString::number(v, 'g', 15);
     if (s.contains(u'e')) {
-        // Fixed notation with the same 15 significant digits.
-        const int exponent = v == 0 ? 0 : int(std::floor(std::log10(std::fabs(v))));
-        s = QString::number(v, 'f', std::max(0, 14 - exponent));
+        // Fixed notation from the 15 significant digits of the exponent form.
+        const QString e = QString::number(v, 'e', 14); // "-1.23456789012346e+15"
+        const bool negative = e.startsWith(u'-');
+        const int mark = int(e.indexOf(u'e'));
+        QString digits = e.mid(negative ? 1 : 0, mark - (negative ? 1 : 0)).remove(u'.');
+        const int exponent = e.mid(mark + 1).toInt();
+        const int point = exponent + 1; // digits before the point
+        if (point <= 0)
+            s = QStringLiteral("0.") + QString(-point, u'0') + digits;
+        else if (point >= digits.size())
+            s = digits + QString(point - int(digits.size()), u'0');
+        else
+            s = digits.left(point) + u'.' + digits.mid(point);
         if (s.contains(u'.')) {
             while (s.endsWith(u'0'))
                 s.chop(1);
             if (s.endsWith(u'.'))
                 s.chop(1);
         }
+        if (negative)
+            s.prepend(u'-');
     }
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
@@ -61,12 +73,9 @@ constexpr std::array kAccount1{
     Field{"MONTH", "Files_month", S},   Field{"NSCHET", "Files_nschet", S},   Field{"DSCHET", "Files_dschet", D},
     Field{"PLAT", "Files_plat", S},     Field{"SUMMAV", "Files_summav", N},
 };
-constexpr std::array kAccount2{
-    Field{"SUMMAP", "total_sump", N},
-    Field{"SANK_MEK", "total_mek", N},
-    Field{"SANK_MEE", "total_mee", N},
-    Field{"SANK_EKMP", "total_ekmp", N},
-};
+// The register totals: accepted sum and sanctions by kind, NULL counting as 0.
+constexpr std::array kTotals{"case_sump", "sank_mek_out", "sank_mee_out", "sank_ekmp_out"};
+constexpr std::array kTotalElements{"SUMMAP", "SANK_MEK", "SANK_MEE", "SANK_EKMP"};
 constexpr std::array kEntry{Field{"N_ZAP", "Pacient_n_zap", S}, Field{"PR_NOV", "Pacient_pr_nov", S}};
 constexpr std::array kPerson{
     Field{"ID_PAC", "Pacient_id_pac", S},     Field{"VPOLIS", "Pacient_vpolis", S},
@@ -166,7 +175,7 @@ RegisterXml buildRegisterXml(const db::ResultSet& result)
     const int dot = name->lastIndexOf(u'.');
     const QString baseName = dot < 0 ? *name : name->left(dot);
 
-    const Resolved account1 = resolve(result, kAccount1), account2 = resolve(result, kAccount2),
+    const Resolved account1 = resolve(result, kAccount1),
                    entry = resolve(result, kEntry), person = resolve(result, kPerson),
                    case1 = resolve(result, kCase1), case2 = resolve(result, kCase2);
     core::XmlLineWriter w(QStringLiteral(R"(<?xml version="1.0" encoding="WINDOWS-1251"?>)"));
@@ -181,7 +190,17 @@ RegisterXml buildRegisterXml(const db::ResultSet& result)
     w.open(QStringLiteral("SCHET"));
     writeFields(w, result, 0, account1);
     w.element(QStringLiteral("COMENTS"), xmlValueText(result.value(0, u"Files_coments"), ValueKind::AsStored));
-    writeFields(w, result, 0, account2);
+    for (std::size_t t = 0; t < kTotals.size(); ++t) {
+        const int column = result.requireColumn(QString::fromLatin1(kTotals[t]));
+        // Summed in cents: the columns come as floating point, the totals must not drift.
+        qint64 cents = 0;
+        for (int row = 0; row < result.rowCount(); ++row) {
+            const core::Value& v = result.value(row, column);
+            if (!v.isNull())
+                cents += qint64(std::llround(v.toDouble() * 100));
+        }
+        w.element(QLatin1String(kTotalElements[t]), numberText(double(cents) / 100));
+    }
     w.close(QStringLiteral("SCHET"));
 
     const int caseColumn = result.requireColumn(u"Sluch_id_sluch");

@@ -36,8 +36,8 @@ UPDATE files set exp_date = :STAMP where id_files = :ID
 
 -- name: export_register_rows
 -- The register as the answer to its organisation writes it: the distinct case rows of the view
--- (services do not make rows of their own), in case order, each with the register's four totals
--- over its cases (one IDSERV_first row per case).
+-- (services do not make rows of their own), in case order. Each row is one case, so the
+-- register totals over its IDSERV_first rows are the sums over these rows, which the writer adds up.
 SELECT DISTINCT
     v.FILES_NAME_FILE AS Files_name_file, v.FILES_DATA AS Files_data, v.FILES_CODE AS Files_code,
     v.FILES_CODE_MO AS Files_code_mo, v.FILES_YEAR AS Files_year, v.FILES_MONTH AS Files_month,
@@ -57,16 +57,8 @@ SELECT DISTINCT
     v.SLUCH_ED_COL AS Sluch_ed_col, v.SLUCH_TARIF AS Sluch_tarif, v.Z_SL_SUMV AS z_sl_sumv,
     v.Z_SL_OPLATA AS z_sl_oplata, v.SLUCH_SUM_M - COALESCE(v.sank_out, 0) AS case_sump,
     v.sunk_s_osn, v.sank_mek_out, v.sank_mee_out, v.sank_ekmp_out, v.sunk_s_com,
-    v.SLUCH_ID_SLUCH AS Sluch_id_sluch,
-    t.total_sump, t.total_mek, t.total_mee, t.total_ekmp
+    v.SLUCH_ID_SLUCH AS Sluch_id_sluch
 FROM vAll AS v
-CROSS JOIN (
-    SELECT COALESCE(SUM(COALESCE(a.SLUCH_SUM_M - COALESCE(a.sank_out, 0), 0)), 0) AS total_sump,
-           COALESCE(SUM(COALESCE(a.sank_mek_out, 0)), 0) AS total_mek,
-           COALESCE(SUM(COALESCE(a.sank_mee_out, 0)), 0) AS total_mee,
-           COALESCE(SUM(COALESCE(a.sank_ekmp_out, 0)), 0) AS total_ekmp
-    FROM vAll AS a
-    WHERE a.FILES_ID_FILES = :ID AND a.IDSERV_first IS NOT NULL) AS t
 WHERE v.FILES_ID_FILES = :ID
 ORDER BY v.SLUCH_ID_SLUCH
 
@@ -110,7 +102,7 @@ JOIN PACIENT AS p ON p.ID_PACIENT = z.ID_PACIENT
 WHERE p.ID_FILES = :ID ORDER BY u.ID_USL
 
 -- name: export_federal_sanctions
--- The completed case of a sanction is its case's: sanctions entered by experts carry no ID_Z_SL.
+-- A sanction belongs to the completed case of its case: sanctions entered by experts carry no ID_Z_SL.
 SELECT k.*, s.ID_Z_SL AS owner_z_sl FROM SANK AS k JOIN SLUCH AS s ON s.ID_SLUCH = k.sluch_id
 JOIN Z_SL AS z ON z.ID_Z_SL = s.ID_Z_SL JOIN PACIENT AS p ON p.ID_PACIENT = z.ID_PACIENT
 WHERE p.ID_FILES = :ID ORDER BY k.id
