@@ -21,7 +21,7 @@ where filename in (select FileName from [MTR].[dbo].[Pacient]) and id_files=:ID
 
 -- name: export_mtr_has_file
 -- engine: sqlite
--- The side database is attached under its name; SQLite knows no owner part.
+-- The side database is attached under its name, and SQLite knows no owner part.
 SELECT 1 FROM [Files]
 where filename in (select FileName from [MTR].[Pacient]) and id_files=:ID
 
@@ -71,7 +71,7 @@ set nomer=:nomer
 where id_files=:id_files
 
 -- name: export_federal_register
--- The register with its personal-data header; no row when the two do not belong together.
+-- The register with its personal-data header: no row when the two do not belong together.
 SELECT f.ID_FILES, f.NAME_FILE, f.VERSION, f.CODE, f.CODE_MO, f.YEAR, f.MONTH, f.NSCHET, f.DSCHET, f.PLAT,
        f.SUMMAV, f.COMENTS, f.Nomer, z.VERSION AS pers_version
 FROM FILES AS f
