@@ -1,6 +1,7 @@
 #include "app/ConnectionConfig.h"
 #include "core/Error.h"
 #include "db/Schema.h"
+#include "export/RegisterExport.h"
 #include "intake/RegisterLoad.h"
 #include "intake/Identification.h"
 
@@ -27,6 +28,7 @@ QTextStream& err()
 
 const char* const kUsage = "Команды:\n"
                            "  create-database   создать новую базу данных (--print: вывести сценарий для администратора)\n"
+                           "  export --for-mo|--for-tfoms --folder ПАПКА ID_FILES…  выгрузить реестры\n"
                            "  identify          идентифицировать застрахованных лиц всех загруженных реестров\n"
                            "  load [--identify] ФАЙЛ…  загрузить реестры по файлам персональных данных (L*.XML)\n";
 
@@ -126,6 +128,57 @@ int load(const QCommandLineParser& p, const QStringList& files)
     return failed ? 1 : 0;
 }
 
+int exportRegisters(const QCommandLineParser& p, const QStringList& ids)
+{
+    const bool forMo = p.isSet(QStringLiteral("for-mo")), forTfoms = p.isSet(QStringLiteral("for-tfoms"));
+    if (forMo == forTfoms || !p.isSet(QStringLiteral("folder")) || ids.isEmpty()) {
+        err() << QStringLiteral("Укажите --for-mo или --for-tfoms, --folder и номера реестров (id_files)\n");
+        return 2;
+    }
+    const QString folder = p.value(QStringLiteral("folder"));
+    if (!QFileInfo(folder).isDir()) {
+        err() << QStringLiteral("Папка не найдена: %1\n").arg(QDir::toNativeSeparators(folder));
+        return 2;
+    }
+    const auto c = db::connect(connection(p));
+    // The own organisation is the sender of the files for the fund.
+    QString cod, tip;
+    const db::ResultSet own = c->queryNamed(QStringLiteral("options_own_code"));
+    if (!own.isEmpty()) {
+        const db::ResultSet row = c->queryNamed(QStringLiteral("mcod_by_code"), {{QStringLiteral("COD"), own.value(0, 0)}});
+        if (!row.isEmpty()) {
+            cod = row.value(0, u"COD").toText().trimmed();
+            tip = row.value(0, u"TIP").toText().left(1);
+        }
+    }
+    exportfiles::RegisterExport run(*c, cod, tip);
+    const auto target = forMo ? exportfiles::ExportTarget::ForMo : exportfiles::ExportTarget::ForTfoms;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qint64 idFiles = id.toLongLong(&ok);
+        const db::ResultSet key =
+            ok ? c->queryNamed(QStringLiteral("export_register_key"), {{QStringLiteral("ID"), idFiles}}) : db::ResultSet();
+        if (key.isEmpty()) {
+            err() << QStringLiteral("%1: реестр не найден\n").arg(id);
+            return 1;
+        }
+        try {
+            const QStringList files =
+                run.exportOne(target, {idFiles, key.value(0, u"id_zglv_pers").toInteger()}, folder);
+            QStringList shown;
+            for (const QString& f : files)
+                shown.append(QDir::toNativeSeparators(f));
+            out() << id << QStringLiteral(": ") << shown.join(QStringLiteral(", ")) << '\n';
+            out().flush();
+        } catch (const core::Error& e) {
+            err() << id << QStringLiteral(": ") << e.message() << '\n';
+            return 1;
+        }
+    }
+    out() << QStringLiteral("Выгрузка завершена\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -148,6 +201,9 @@ int main(int argc, char* argv[])
          QStringLiteral("file")},
         {QStringLiteral("print"), QStringLiteral("create-database: вывести сценарий, ничего не создавая")},
         {QStringLiteral("identify"), QStringLiteral("load: после загрузки провести идентификацию")},
+        {QStringLiteral("for-mo"), QStringLiteral("export: для МО (файл реестра с результатами контроля)")},
+        {QStringLiteral("for-tfoms"), QStringLiteral("export: для ТФОМС (файлы в федеральном формате)")},
+        {QStringLiteral("folder"), QStringLiteral("export: папка для выгрузки"), QStringLiteral("dir")},
         {QStringLiteral("collation"),
          QStringLiteral("create-database: правило сортировки новой базы SQL Server (по умолчанию Cyrillic_General_CI_AS; "
                         "пустое — правило сервера)"),
@@ -156,7 +212,7 @@ int main(int argc, char* argv[])
     p.process(app);
 
     const QStringList args = p.positionalArguments();
-    if (args.isEmpty() || (args.size() > 1 && args[0] != QLatin1String("load"))) {
+    if (args.isEmpty() || (args.size() > 1 && args[0] != QLatin1String("load") && args[0] != QLatin1String("export"))) {
         err() << QString::fromUtf8(kUsage);
         return 2;
     }
@@ -167,6 +223,8 @@ int main(int argc, char* argv[])
             return identify(p);
         if (args[0] == QLatin1String("load"))
             return load(p, args.mid(1));
+        if (args[0] == QLatin1String("export"))
+            return exportRegisters(p, args.mid(1));
         err() << QStringLiteral("Неизвестная команда «%1»\n").arg(args[0]) << QString::fromUtf8(kUsage);
         return 2;
     } catch (const core::Error& e) {

@@ -2,6 +2,7 @@
 
 #include "app/ui/MainForm.h"
 #include "intake/Ekmp104Load.h"
+#include "export/ui/Windows.h"
 #include "intake/IdentificationCommand.h"
 #include "intake/RegisterLoad.h"
 #include "intake/ui/IdentAnswerForm.h"
@@ -24,6 +25,7 @@ void registerWindows(TMainForm& form)
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
     });
     review::ui::registerCaseBrowser(form, "N11");
+    exportfiles::ui::registerWindows(form);
 }
 
 } // namespace app::ui

@@ -1,0 +1,243 @@
+#include "export/FederalFiles.h"
+
+#include "core/TextFile.h"
+#include "db/Connection.h"
+#include "export/RegisterXml.h"
+
+#include <QDate>
+#include <QHash>
+
+namespace exportfiles {
+
+namespace {
+
+constexpr int kTimeoutSeconds = 1800;
+const QString kFund = QStringLiteral("T79");
+
+// Elements stored joined by commas because they repeat in the file.
+bool repeats(const QString& element)
+{
+    static const QStringList list{QStringLiteral("DOST"), QStringLiteral("DOST_P"), QStringLiteral("VNOV_M"),
+                                  QStringLiteral("CODE_EXP")};
+    return list.contains(element);
+}
+
+ValueKind kindOf(const db::ResultSet& r, int column)
+{
+    switch (r.columns()[column].type) {
+    case core::Value::Type::DateTime: return ValueKind::Date;
+    case core::Value::Type::Decimal:
+    case core::Value::Type::Double: return ValueKind::Number;
+    default: return ValueKind::AsStored;
+    }
+}
+
+// Writes the elements of a row whose columns exist, in the order given; empty values are left out.
+void writeRow(core::XmlLineWriter& w, const db::ResultSet& r, int row, const QStringList& elements)
+{
+    for (const QString& e : elements) {
+        const int c = r.columnIndex(e);
+        if (c < 0)
+            continue;
+        const QString text = xmlValueText(r.value(row, c), kindOf(r, c));
+        if (text.isEmpty())
+            continue;
+        if (repeats(e)) {
+            for (const QString& piece : text.split(u',', Qt::SkipEmptyParts))
+                w.element(e, piece.trimmed());
+        } else {
+            w.element(e, text);
+        }
+    }
+}
+
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+// Rows of a result by the value of a parent key column.
+QHash<qint64, QList<int>> byParent(const db::ResultSet& r, const QString& column)
+{
+    QHash<qint64, QList<int>> out;
+    const int c = r.requireColumn(column);
+    for (int i = 0; i < r.rowCount(); ++i)
+        out[r.value(i, c).toInteger()].append(i);
+    return out;
+}
+
+double amount(const db::ResultSet& r, int row, const QString& column)
+{
+    const core::Value& v = r.value(row, column);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString number(double v)
+{
+    return xmlValueText(core::Value(v), ValueKind::Number);
+}
+
+QString joinLines(const core::XmlLineWriter& w)
+{
+    return w.lines().join(QStringLiteral("\r\n"));
+}
+
+// The kind letters in front of the sender's type: H, T, D… and DP, DV… (a digit follows one letter).
+QString kindPart(const QString& loadedName)
+{
+    return loadedName.size() > 2 && !loadedName[2].isDigit() ? loadedName.left(2) : loadedName.left(1);
+}
+
+} // namespace
+
+std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idFiles, qint64 idZglvPers,
+                                         const QString& ownCode, const QString& ownType)
+{
+    const db::ResultSet reg = connection.queryNamed(
+        QStringLiteral("export_federal_register"), {{QStringLiteral("ID"), idFiles}, {QStringLiteral("IDP"), idZglvPers}});
+    if (reg.isEmpty())
+        return std::nullopt;
+    PersonalFile out;
+    const core::Value year = reg.value(0, u"YEAR"), month = reg.value(0, u"MONTH");
+    out.nomer = reg.value(0, u"Nomer").isNull()
+                    ? connection.queryNamed(QStringLiteral("export_federal_next_nomer"),
+                                            {{QStringLiteral("YEAR"), year}, {QStringLiteral("MONTH"), month}})
+                          .value(0, 0)
+                          .toInteger()
+                    : reg.value(0, u"Nomer").toInteger();
+    const QString type = ownType.isEmpty() ? QStringLiteral("S") : ownType.left(1).toUpper();
+    const QString body = type + ownCode + kFund + u'_' + QStringLiteral("%1").arg(year.toInteger() % 100, 2, 10, QChar(u'0')) +
+                         QStringLiteral("%1").arg(month.toInteger(), 2, 10, QChar(u'0')) + QString::number(out.nomer);
+    out.fl = u'L' + body;
+    out.fl1 = kindPart(reg.value(0, u"NAME_FILE").toText()).toUpper() + body;
+
+    const db::ResultSet persons = connection.queryNamed(QStringLiteral("export_federal_persons"),
+                                                        {{QStringLiteral("IDP"), idZglvPers}}, kTimeoutSeconds);
+    core::XmlLineWriter w;
+    w.open(QStringLiteral("PERS_LIST"));
+    w.open(QStringLiteral("ZGLV"));
+    const QString version = reg.value(0, u"pers_version").toText();
+    w.element(QStringLiteral("VERSION"), version.isEmpty() ? QStringLiteral("3.1") : version);
+    w.element(QStringLiteral("DATA"), QDate::currentDate().toString(Qt::ISODate));
+    w.element(QStringLiteral("FILENAME"), out.fl);
+    w.element(QStringLiteral("FILENAME1"), out.fl1);
+    w.close(QStringLiteral("ZGLV"));
+    const QStringList fields = words("ID_PAC FAM IM OT W DR DOST TEL FAM_P IM_P OT_P W_P DR_P DOST_P MR DOCTYPE DOCSER "
+                                     "DOCNUM DOCDATE DOCORG SNILS OKATOG OKATOP COMENTP");
+    for (int i = 0; i < persons.rowCount(); ++i) {
+        w.open(QStringLiteral("PERS"));
+        writeRow(w, persons, i, fields);
+        w.close(QStringLiteral("PERS"));
+    }
+    w.close(QStringLiteral("PERS_LIST"));
+    out.xml = joinLines(w);
+    return out;
+}
+
+QString mainFile(db::Connection& connection, qint64 idFiles, const QString& fl1)
+{
+    const db::Params id{{QStringLiteral("ID"), idFiles}};
+    const db::ResultSet reg = connection.queryNamed(QStringLiteral("export_federal_file"), id);
+    const db::ResultSet entries = connection.queryNamed(QStringLiteral("export_federal_entries"), id, kTimeoutSeconds);
+    const db::ResultSet completed =
+        connection.queryNamed(QStringLiteral("export_federal_completed_cases"), id, kTimeoutSeconds);
+    const db::ResultSet cases = connection.queryNamed(QStringLiteral("export_federal_cases"), id, kTimeoutSeconds);
+    const db::ResultSet services = connection.queryNamed(QStringLiteral("export_federal_services"), id, kTimeoutSeconds);
+    const db::ResultSet sanctions =
+        connection.queryNamed(QStringLiteral("export_federal_sanctions"), id, kTimeoutSeconds);
+
+    const auto completedOf = byParent(completed, QStringLiteral("ID_PACIENT"));
+    const auto casesOf = byParent(cases, QStringLiteral("ID_Z_SL"));
+    const auto servicesOf = byParent(services, QStringLiteral("ID_SLUCH"));
+    const auto sanctionsOf = byParent(sanctions, QStringLiteral("owner_z_sl"));
+
+    // The results of control: sanctions by kind, and what remains accepted of each completed case.
+    double sanctionTotal[3] = {0, 0, 0};
+    for (int i = 0; i < sanctions.rowCount(); ++i) {
+        const qint64 tip = sanctions.value(i, u"S_TIP").toInteger();
+        if (tip >= 1 && tip <= 3)
+            sanctionTotal[tip - 1] += amount(sanctions, i, QStringLiteral("S_SUM"));
+    }
+    QHash<qint64, double> accepted;
+    double acceptedTotal = 0;
+    for (int i = 0; i < completed.rowCount(); ++i) {
+        const qint64 key = completed.value(i, u"ID_Z_SL").toInteger();
+        double sanctioned = 0;
+        for (int k : sanctionsOf.value(key))
+            sanctioned += amount(sanctions, k, QStringLiteral("S_SUM"));
+        const double sump = amount(completed, i, QStringLiteral("SUMV")) - sanctioned;
+        accepted.insert(key, sump);
+        acceptedTotal += sump;
+    }
+
+    core::XmlLineWriter w;
+    w.open(QStringLiteral("ZL_LIST"));
+    w.open(QStringLiteral("ZGLV"));
+    const QString version = reg.isEmpty() ? QString() : reg.value(0, u"VERSION").toText();
+    w.element(QStringLiteral("VERSION"), version.isEmpty() ? QStringLiteral("3.1") : version);
+    w.element(QStringLiteral("DATA"), QDate::currentDate().toString(Qt::ISODate));
+    w.element(QStringLiteral("FILENAME"), fl1);
+    w.element(QStringLiteral("SD_Z"), QString::number(completed.rowCount()));
+    w.close(QStringLiteral("ZGLV"));
+    w.open(QStringLiteral("SCHET"));
+    if (!reg.isEmpty())
+        writeRow(w, reg, 0, words("CODE CODE_MO YEAR MONTH NSCHET DSCHET PLAT SUMMAV COMENTS"));
+    w.element(QStringLiteral("SUMMAP"), number(acceptedTotal));
+    w.element(QStringLiteral("SANK_MEK"), number(sanctionTotal[0]));
+    w.element(QStringLiteral("SANK_MEE"), number(sanctionTotal[1]));
+    w.element(QStringLiteral("SANK_EKMP"), number(sanctionTotal[2]));
+    w.close(QStringLiteral("SCHET"));
+
+    const QStringList entryFields = words("N_ZAP PR_NOV");
+    const QStringList personFields =
+        words("ID_PAC VPOLIS SPOLIS NPOLIS ENP ST_OKATO SMO SMO_OGRN SMO_OK SMO_NAM INV MSE NOVOR VNOV_D");
+    const QStringList completedHead =
+        words("IDCASE USL_OK VIDPOM FOR_POM NPR_MO NPR_DATE LPU DATE_Z_1 DATE_Z_2 KD_Z VNOV_M RSLT ISHOD OS_SLUCH VB_P");
+    const QStringList caseFields = words("SL_ID LPU_1 PODR PROFIL PROFIL_K DET P_CEL NHISTORY P_PER DATE_1 DATE_2 KD "
+                                         "WEI DS0 DS1 DS2 DS3 C_ZAB DN CODE_MES1 CODE_MES2 REAB PRVS VERS_SPEC IDDOKT "
+                                         "ED_COL TARIF SUM_M");
+    const QStringList serviceFields = words("IDSERV LPU LPU_1 PODR PROFIL VID_VME DET DATE_IN DATE_OUT DS CODE_USL "
+                                            "KOL_USL TARIF SUMV_USL PRVS CODE_MD NPL COMENTU");
+    const QStringList sanctionFields = words("S_CODE S_SUM S_TIP SL_ID S_OSN DATE_ACT NUM_ACT CODE_EXP S_COM S_IST");
+
+    for (int e = 0; e < entries.rowCount(); ++e) {
+        w.open(QStringLiteral("ZAP"));
+        writeRow(w, entries, e, entryFields);
+        w.open(QStringLiteral("PACIENT"));
+        writeRow(w, entries, e, personFields);
+        w.close(QStringLiteral("PACIENT"));
+        for (int z : completedOf.value(entries.value(e, u"ID_PACIENT").toInteger())) {
+            const qint64 zKey = completed.value(z, u"ID_Z_SL").toInteger();
+            w.open(QStringLiteral("Z_SL"));
+            writeRow(w, completed, z, completedHead);
+            for (int s : casesOf.value(zKey)) {
+                w.open(QStringLiteral("SL"));
+                writeRow(w, cases, s, caseFields);
+                for (int u : servicesOf.value(cases.value(s, u"ID_SLUCH").toInteger())) {
+                    w.open(QStringLiteral("USL"));
+                    writeRow(w, services, u, serviceFields);
+                    w.close(QStringLiteral("USL"));
+                }
+                writeRow(w, cases, s, words("COMENTSL"));
+                w.close(QStringLiteral("SL"));
+            }
+            writeRow(w, completed, z, words("IDSP SUMV OPLATA"));
+            w.element(QStringLiteral("SUMP"), number(accepted.value(zKey)));
+            double sanctioned = 0;
+            for (int k : sanctionsOf.value(zKey)) {
+                w.open(QStringLiteral("SANK"));
+                writeRow(w, sanctions, k, sanctionFields);
+                w.close(QStringLiteral("SANK"));
+                sanctioned += amount(sanctions, k, QStringLiteral("S_SUM"));
+            }
+            if (!sanctionsOf.value(zKey).isEmpty())
+                w.element(QStringLiteral("SANK_IT"), number(sanctioned));
+            w.close(QStringLiteral("Z_SL"));
+        }
+        w.close(QStringLiteral("ZAP"));
+    }
+    w.close(QStringLiteral("ZL_LIST"));
+    return joinLines(w);
+}
+
+} // namespace exportfiles

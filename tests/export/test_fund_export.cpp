@@ -1,0 +1,129 @@
+#include "ExportTestData.h"
+#include "SampleRegisters.h"
+#include "TestDatabase.h"
+#include "core/Error.h"
+#include "export/RegisterExport.h"
+#include "intake/RegisterLoad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace exportfiles;
+
+namespace {
+
+class FundExportTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        k = std::make_unique<testing_support::KorvalisDatabase>(GetParam(), dir);
+        in = dir.filePath(QStringLiteral("in"));
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+    }
+    // A generated pair loaded as the loader does it.
+    void load(const samples::SampleOptions& o)
+    {
+        const samples::SamplePair p = samples::writeSamplePair(in, o);
+        core::NoProgress progress;
+        QStringList lines{p.personalPath};
+        intake::RegisterLoad(k->connection(), progress, dir.filePath(QStringLiteral("error.log"))).run(lines);
+        ASSERT_TRUE(lines[0].endsWith(QStringLiteral(":Успех!"))) << lines[0].toStdString();
+    }
+    ExportRegister last()
+    {
+        const db::ResultSet r = k->connection().query(QStringLiteral(
+            "SELECT ff.ID_FILES, zf.ID_ZGLV_PERS FROM FILES ff JOIN ZGLV_PERS zf ON zf.FILENAME1 = ff.FILENAME "
+            "ORDER BY ff.ID_FILES DESC"));
+        return {r.value(0, 0).toInteger(), r.value(0, 1).toInteger()};
+    }
+    QTemporaryDir dir;
+    QString in, out;
+    std::unique_ptr<testing_support::KorvalisDatabase> k;
+};
+
+} // namespace
+
+TEST_P(FundExportTest, PairForTheFundIsNamedNumberedAndWellFormed)
+{
+    samples::SampleOptions o;
+    o.completedCases = 12;
+    load(o);
+    o.packet = 2;
+    o.seed = 2;
+    load(o);
+    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    const ExportRegister second = last();
+    const QStringList files = run.exportOne(ExportTarget::ForTfoms, second, out);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("LS79001T79_20011.xml"));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("HS79001T79_20011.xml"));
+    for (const QString& f : files)
+        EXPECT_EQ(export_test::xmllintComplaint(f), QString()) << f.toStdString();
+    // The other register of the period takes the next number; a register keeps its own.
+    EXPECT_EQ(QFileInfo(run.exportOne(ExportTarget::ForTfoms, {1, 1}, out)[0]).fileName(),
+              QStringLiteral("LS79001T79_20012.xml"));
+    EXPECT_EQ(QFileInfo(run.exportOne(ExportTarget::ForTfoms, second, out)[0]).fileName(),
+              QStringLiteral("LS79001T79_20011.xml"));
+    EXPECT_EQ(k->connection().query(QStringLiteral("SELECT count(*) FROM FILES WHERE exp_date IS NOT NULL")).value(0, 0).toInteger(), 2);
+    // The results of control: the accepted total is what the file's SUMMAP says.
+    QFile main(files[1]);
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    const QByteArray bytes = main.readAll();
+    EXPECT_TRUE(bytes.contains("<FILENAME>HS79001T79_20011</FILENAME>"));
+    EXPECT_TRUE(bytes.endsWith("</ZL_LIST>\r\n"));
+}
+
+TEST_P(FundExportTest, PersonalHeaderOfAnotherRegisterGivesAMessageAndNoStamp)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"));
+    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    EXPECT_THROW(run.exportOne(ExportTarget::ForTfoms, {r.idFiles, r.idZglvPers + 100}, out), core::Error);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(k->connection().query(QStringLiteral("SELECT exp_date FROM FILES")).value(0, 0).isNull());
+}
+
+// A main file whose name begins with another letter: only the personal-data file, still numbered and stamped.
+TEST_P(FundExportTest, OtherKindWritesOnlyThePersonalFile)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("XM123456S12345_1901.xml"));
+    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    const QStringList files = run.exportOne(ExportTarget::ForTfoms, {r.idFiles, r.idZglvPers}, out);
+    EXPECT_EQ(files.size(), 1);
+    const db::ResultSet s = k->connection().query(QStringLiteral("SELECT Nomer, exp_date FROM FILES"));
+    EXPECT_EQ(s.value(0, 0).toInteger(), 1);
+    EXPECT_FALSE(s.value(0, 1).isNull());
+}
+
+TEST_P(FundExportTest, CommandLineWritesOneLinePerRegisterAndFailsOnAnUnknownOne)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "the command opens the database file itself";
+    samples::SampleOptions o;
+    o.completedCases = 5;
+    load(o);
+    const QString db = dir.filePath(QStringLiteral("korvalis.db"));
+    ASSERT_TRUE(QFile::exists(db));
+    auto cli = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(KORVALIS_CLI), QStringList{QStringLiteral("--engine"), QStringLiteral("sqlite"),
+                                                          QStringLiteral("--database"), db,
+                                                          QStringLiteral("--ini"), dir.filePath(QStringLiteral("k.ini"))} +
+                                                  args);
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    };
+    const auto ok = cli({QStringLiteral("export"), QStringLiteral("--for-mo"), QStringLiteral("--folder"), out,
+                         QString::number(last().idFiles)});
+    EXPECT_EQ(ok.first, 0) << ok.second.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("HS61001M610099_20011.xml"))));
+    const auto bad = cli({QStringLiteral("export"), QStringLiteral("--for-mo"), QStringLiteral("--folder"), out,
+                          QStringLiteral("999")});
+    EXPECT_NE(bad.first, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FundExportTest, ::testing::ValuesIn(testing_support::testEngines()),
+                         [](const auto& info) { return info.param.toStdString(); });

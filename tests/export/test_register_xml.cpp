@@ -1,0 +1,155 @@
+#include "ExportTestData.h"
+#include "TestDatabase.h"
+#include "core/Error.h"
+#include "db/Connection.h"
+#include "export/ExchangeName.h"
+#include "export/RegisterXml.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace exportfiles;
+
+TEST(ExchangeName, SenderAndReceiverChangePlaces)
+{
+    const struct {
+        const char* loaded;
+        const char* expected; // "" when the name has no new name
+    } cases[] = {
+        {"HM123456S12345_1901.xml", "HS12345M123456_1901.xml"},
+        {"HS12345T12_1901.xml", "HT12S12345_1901.xml"},
+        {"DPM123456S12345_1901.xml", "DPS12345M123456_1901.xml"},
+        {"hm123456s12345_1901.XML", "hs12345m123456_1901.XML"},
+        {"HX123456S12345_1901.xml", ""}, // a sender type none of T, M, S
+        {"HM123456S12345.xml", ""},      // no "_" after the sender
+        {"HM12", ""},
+    };
+    for (const auto& c : cases) {
+        const auto name = exchangeSenderReceiver(QString::fromLatin1(c.loaded));
+        EXPECT_EQ(name.value_or(QString()), QString::fromLatin1(c.expected)) << c.loaded;
+    }
+}
+
+TEST(RegisterXmlValues, RefusalReasonsSplitAtCommas)
+{
+    const struct {
+        const char* text;
+        QStringList pieces;
+    } cases[] = {
+        {"53,54", {"53", "54"}},
+        {"53", {"53"}},
+        {"53,,54", {"53", "", "54"}},
+        {"53,", {"53"}},
+        {",53", {"", "53"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalReasons(QString::fromLatin1(c.text)), c.pieces) << c.text;
+}
+
+TEST(RegisterXmlValues, NumbersDatesAndStoredValues)
+{
+    const struct {
+        core::Value value;
+        ValueKind kind;
+        const char* text;
+    } cases[] = {
+        {core::Decimal(150050, 2), ValueKind::Number, "1500.5"},
+        {core::Decimal(10000, 2), ValueKind::Number, "100"},
+        {core::Decimal(25, 2), ValueKind::Number, "0.25"},
+        {0.1 + 0.2, ValueKind::Number, "0.3"},                // 15 significant digits hide the binary tail
+        {1234567890123456.0, ValueKind::Number, "1234567890123460"}, // no exponent
+        {-0.0, ValueKind::Number, "0"},
+        {qint64(42), ValueKind::Number, "42"},
+        {QStringLiteral("12,50"), ValueKind::Number, "12.5"},
+        {core::Decimal(10000, 2), ValueKind::AsStored, "100"}, // a decimal column as stored is a number
+        {qint64(7), ValueKind::AsStored, "7"},
+        {QStringLiteral(" a&b "), ValueKind::AsStored, " a&b "}, // escaping is the writer's, spaces stay
+        {QDateTime(QDate(2019, 1, 10), QTime(9, 30)), ValueKind::Date, "2019-01-10"},
+        {QStringLiteral("2019-01-10 09:30:00"), ValueKind::Date, "2019-01-10"},
+        {QStringLiteral("10.01.2019"), ValueKind::Date, "2019-01-10"},
+        {core::Value(), ValueKind::Number, ""},
+        {QString(), ValueKind::AsStored, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xmlValueText(c.value, c.kind), QString::fromUtf8(c.text)) << c.text;
+}
+
+namespace {
+
+class RegisterXmlTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override { k = std::make_unique<testing_support::KorvalisDatabase>(GetParam(), dir); }
+    db::ResultSet rows(qint64 id)
+    {
+        return k->connection().queryNamed(QStringLiteral("export_register_rows"), {{QStringLiteral("ID"), id}});
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<testing_support::KorvalisDatabase> k;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The whole file, byte for byte: the comment with "&" as an entity, dates without their time, the
+// empty and NULL sanctions left out while the account's totals are written, the reasons, the
+// exchanged name, CR LF after every line, Windows-1251.
+TEST_P(RegisterXmlTest, SmallRegisterGivesTheFixtureBytes)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"));
+    const QString path = writeRegisterXml(k->connection(), r.idFiles, dir.path());
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("HS12345M123456_1901.xml"));
+    const QByteArray expected = readAll(QStringLiteral(KORVALIS_TEST_DATA "/export/for_mo_small.xml"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(export_test::xmllintComplaint(path), QString());
+}
+
+TEST_P(RegisterXmlTest, EmptyCommentIsWrittenEmptyAndOtherEmptiesAreLeftOut)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"), QString());
+    const RegisterXml xml = buildRegisterXml(rows(r.idFiles));
+    EXPECT_TRUE(xml.lines.contains(QStringLiteral("<COMENTS></COMENTS>")));
+    EXPECT_FALSE(xml.lines.join(u'\n').contains(QStringLiteral("<DS0>")));
+    // Sanctions of the second case are NULL: its SLUCH has none; the account's ЭКМП total is 0.
+    const int lastCase = int(xml.lines.lastIndexOf(QStringLiteral("<SLUCH>")));
+    const QStringList tail = xml.lines.mid(lastCase);
+    EXPECT_FALSE(tail.join(u'\n').contains(QStringLiteral("SANK_")));
+    EXPECT_TRUE(xml.lines.contains(QStringLiteral("<SANK_EKMP>0</SANK_EKMP>")));
+}
+
+TEST_P(RegisterXmlTest, RowsOfOneCaseShareOneEntry)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"));
+    const db::ResultSet source = rows(r.idFiles);
+    ASSERT_EQ(source.rowCount(), 2); // two services of a case do not make two rows
+    // A second row of the first case (another reason record) right after it.
+    db::ResultSet doubled(source.columns());
+    doubled.appendRow(source.row(0));
+    std::vector<core::Value> again = source.row(0);
+    again[std::size_t(source.requireColumn(u"sunk_s_osn"))] = QStringLiteral("53,,54");
+    doubled.appendRow(again);
+    doubled.appendRow(source.row(1));
+    const QStringList lines = buildRegisterXml(doubled).lines;
+    EXPECT_EQ(lines.count(QStringLiteral("<ZAP>")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("<SLUCH>")), 3);
+    const int secondZap = int(lines.lastIndexOf(QStringLiteral("<ZAP>")));
+    EXPECT_EQ(lines.mid(0, secondZap).count(QStringLiteral("<SLUCH>")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("<REFREASON></REFREASON>")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("<REFREASON>54</REFREASON>")), 2);
+}
+
+TEST_P(RegisterXmlTest, NameOfNoSenderTypeIsAnErrorAndWritesNothing)
+{
+    const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HX123456S12345_1901.xml"));
+    EXPECT_THROW(writeRegisterXml(k->connection(), r.idFiles, dir.path()), core::Error);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.xml")}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterXmlTest, ::testing::ValuesIn(testing_support::testEngines()),
+                         [](const auto& info) { return info.param.toStdString(); });
