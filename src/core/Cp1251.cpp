@@ -1,6 +1,5 @@
 #include "core/Cp1251.h"
 
-#include <algorithm>
 #include <array>
 
 namespace core {
@@ -11,22 +10,18 @@ constexpr std::array<char16_t, 128> kHighHalf = {
 #include "core/cp1251_table.inc"
 };
 
-// Unicode -> byte for the high half, as a sorted table built once.
-struct ReverseEntry {
-    char16_t code;
-    unsigned char byte;
-};
-
-const std::array<ReverseEntry, 127>& reverseTable()
+// Unicode -> byte for the whole basic plane, built once: the encoder runs for every character written.
+// 0 marks a character the code page lacks (U+0000 itself is handled before the lookup).
+const std::array<unsigned char, 0x10000>& reverseTable()
 {
-    static const std::array<ReverseEntry, 127> table = [] {
-        std::array<ReverseEntry, 127> t{};
-        std::size_t n = 0;
+    static const std::array<unsigned char, 0x10000> table = [] {
+        std::array<unsigned char, 0x10000> t{};
+        for (int b = 1; b < 0x80; ++b)
+            t[std::size_t(b)] = static_cast<unsigned char>(b);
         for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
             if (kHighHalf[i] != 0xFFFD)
-                t[n++] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
+                t[kHighHalf[i]] = static_cast<unsigned char>(0x80 + i);
         }
-        std::sort(t.begin(), t.end(), [](const ReverseEntry& a, const ReverseEntry& b) { return a.code < b.code; });
         return t;
     }();
     return table;
@@ -34,14 +29,12 @@ const std::array<ReverseEntry, 127>& reverseTable()
 
 int byteFor(char32_t code)
 {
-    if (code < 0x80)
-        return static_cast<int>(code);
+    if (code == 0)
+        return 0;
     if (code > 0xFFFF)
         return -1;
-    const auto& t = reverseTable();
-    auto it = std::lower_bound(t.begin(), t.end(), code,
-                               [](const ReverseEntry& e, char32_t c) { return e.code < c; });
-    return (it != t.end() && it->code == code) ? it->byte : -1;
+    const unsigned char b = reverseTable()[code];
+    return b ? b : -1;
 }
 
 } // namespace
