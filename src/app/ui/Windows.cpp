@@ -22,7 +22,10 @@ void registerWindows(TMainForm& form)
         intake::loadEkmp104(f.session().connection(), f.prompter(), f.session().mainDir, intake::defaultErrorLogPath());
     });
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
+        // The wait cursor covers the run; the boxes before and after it show the normal one.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
+        QApplication::restoreOverrideCursor();
     });
     review::ui::registerCaseBrowser(form, "N11");
     exportfiles::ui::registerWindows(form);
