@@ -23,9 +23,11 @@ void registerWindows(TMainForm& form)
     });
     form.setCommand(QStringLiteral("N9"), [](TMainForm& f) {
         // The wait cursor covers the run; the boxes before and after it show the normal one.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct WaitCursor {
+            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+        } wait;
         intake::IdentificationCommand(f.session().connection(), f.prompter()).run();
-        QApplication::restoreOverrideCursor();
     });
     review::ui::registerCaseBrowser(form, "N11");
     exportfiles::ui::registerWindows(form);
