@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <exception>
 #include <expat.h>
 
@@ -53,6 +54,38 @@ QByteArray declaredEncoding(QByteArrayView head)
     const char quote = decl[q];
     const qsizetype close = decl.indexOf(quote, q + 1);
     return close < 0 ? QByteArray() : decl.sliced(q + 1, close - q - 1).toByteArray().toLower();
+}
+
+// Windows-1251 bytes as UTF-8, through a table of the 128 upper bytes (at most three bytes each).
+QByteArray cp1251ToUtf8(const QByteArray& in)
+{
+    struct Utf8 {
+        char bytes[3];
+        int size;
+    };
+    static const std::array<Utf8, 128> upper = [] {
+        std::array<Utf8, 128> t{};
+        for (int b = 0; b < 128; ++b) {
+            const QByteArray u = core::decodeCp1251(QByteArray(1, char(0x80 + b))).toUtf8();
+            t[std::size_t(b)].size = int(u.size());
+            std::copy(u.begin(), u.end(), t[std::size_t(b)].bytes);
+        }
+        return t;
+    }();
+    QByteArray out(in.size() * 3, Qt::Uninitialized);
+    char* dst = out.data();
+    for (char ch : in) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            *dst++ = ch;
+        } else {
+            const Utf8& u = upper[b - 0x80];
+            for (int k = 0; k < u.size; ++k)
+                *dst++ = u.bytes[k];
+        }
+    }
+    out.truncate(dst - out.constData());
+    return out;
 }
 
 } // namespace
@@ -122,9 +155,12 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     QByteArray chunk = file.read(kChunk);
     const QByteArray declared = declaredEncoding(chunk);
     // Files are known that declare windows-1251 and hold UTF-8: read them as what they are.
-    const bool utf8Body = (declared == "windows-1251" || declared == "cp1251") && looksLikeUtf8(chunk);
+    const bool cp1251 = declared == "windows-1251" || declared == "cp1251";
+    const bool utf8Body = cp1251 && looksLikeUtf8(chunk);
+    // Windows-1251 goes to the parser already as UTF-8: its own path for other encodings is slower.
+    const bool transcode = cp1251 && !utf8Body;
 
-    XML_Parser parser = XML_ParserCreate(utf8Body ? "UTF-8" : nullptr);
+    XML_Parser parser = XML_ParserCreate(cp1251 ? "UTF-8" : nullptr);
     if (!parser)
         throw core::Error(QStringLiteral("Нет памяти для разбора XML"));
     parser_ = parser;
@@ -173,6 +209,8 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     for (;;) {
         const bool last = chunk.isEmpty();
         done += chunk.size();
+        if (transcode)
+            chunk = cp1251ToUtf8(chunk);
         const XML_Status status = XML_Parse(parser, chunk.constData(), int(chunk.size()), last);
         if (access.error)
             std::rethrow_exception(access.error);

@@ -135,7 +135,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, bo
     if (!create && !QFileInfo::exists(path))
         throw Error(Error::Kind::Connection, QStringLiteral("файл базы данных не найден: %1").arg(native));
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection: SQLite's own locking per call is not needed.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
