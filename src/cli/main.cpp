@@ -141,17 +141,7 @@ int exportRegisters(const QCommandLineParser& p, const QStringList& ids)
         return 2;
     }
     const auto c = db::connect(connection(p));
-    // The own organisation is the sender of the files for the fund.
-    QString cod, tip;
-    const db::ResultSet own = c->queryNamed(QStringLiteral("options_own_code"));
-    if (!own.isEmpty()) {
-        const db::ResultSet row = c->queryNamed(QStringLiteral("mcod_by_code"), {{QStringLiteral("COD"), own.value(0, 0)}});
-        if (!row.isEmpty()) {
-            cod = row.value(0, u"COD").toText().trimmed();
-            tip = row.value(0, u"TIP").toText().left(1);
-        }
-    }
-    exportfiles::RegisterExport run(*c, cod, tip);
+    exportfiles::RegisterExport run(*c);
     const auto target = forMo ? exportfiles::ExportTarget::ForMo : exportfiles::ExportTarget::ForTfoms;
     for (const QString& id : ids) {
         bool ok = false;

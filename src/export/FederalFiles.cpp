@@ -90,11 +90,10 @@ QString kindPart(const QString& loadedName)
 
 } // namespace
 
-std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idFiles, qint64 idZglvPers,
-                                         const QString& ownCode, const QString& ownType)
+std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idZglvPers)
 {
-    const db::ResultSet reg = connection.queryNamed(
-        QStringLiteral("export_federal_register"), {{QStringLiteral("ID"), idFiles}, {QStringLiteral("IDP"), idZglvPers}});
+    const db::ResultSet reg =
+        connection.queryNamed(QStringLiteral("export_federal_register"), {{QStringLiteral("IDP"), idZglvPers}});
     if (reg.isEmpty())
         return std::nullopt;
     PersonalFile out;
@@ -105,6 +104,8 @@ std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idFi
                           .value(0, 0)
                           .toInteger()
                     : reg.value(0, u"Nomer").toInteger();
+    const QString ownCode = reg.value(0, u"own_code").toText().trimmed();
+    const QString ownType = reg.value(0, u"own_type").toText().trimmed();
     const QString type = ownType.isEmpty() ? QStringLiteral("S") : ownType.left(1).toUpper();
     const QString body = type + ownCode + kFund + u'_' + QStringLiteral("%1").arg(year.toInteger() % 100, 2, 10, QChar(u'0')) +
                          QStringLiteral("%1").arg(month.toInteger(), 2, 10, QChar(u'0')) + QString::number(out.nomer);

@@ -18,10 +18,10 @@ struct PersonalFile {
     qint64 nomer = 0;
 };
 
-// Nothing when the personal-data header does not belong to the register. A register keeps the
-// packet number it was given by an earlier export; otherwise it takes the next one of its period.
-std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idFiles, qint64 idZglvPers,
-                                         const QString& ownCode, const QString& ownType);
+// The file of a personal-data header, sent by the own organisation of the database (OPTIONS and
+// MCOD). Nothing when the header or its register is missing. A register keeps the packet number
+// it was given by an earlier export; otherwise it takes the next one of its period.
+std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idZglvPers);
 
 // The main file of the register in the federal format, with the results of control: the payment
 // decision, the accepted sums and the sanctions. Lines joined by CR LF.

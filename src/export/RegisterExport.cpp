@@ -9,12 +9,16 @@
 #include "export/ExchangeName.h"
 #include "export/FederalFiles.h"
 #include "export/RegisterXml.h"
+#include "export/SqliteExportFunctions.h"
+#include "db/sqlite/SqliteConnection.h"
 
 #include <QDir>
 
 namespace exportfiles {
 
 namespace {
+
+constexpr int kTimeoutSeconds = 1800;
 
 // The text as built, one CR LF after it, Windows-1251.
 void saveText(const QString& path, const QString& text)
@@ -31,15 +35,59 @@ QString checkedName(const QString& folder, const QString& name)
 
 } // namespace
 
-RegisterExport::RegisterExport(db::Connection& connection, QString ownCode, QString ownType)
+RegisterExport::RegisterExport(db::Connection& connection)
     : connection_(connection)
-    , ownCode_(std::move(ownCode))
-    , ownType_(std::move(ownType))
     , now_([] {
         const QDateTime now = QDateTime::currentDateTime();
         return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     })
 {
+    if (connection.dialect() == db::Dialect::SqlServer) {
+        serverFunctions_ = true;
+    } else if (auto* sqlite = dynamic_cast<db::SqliteConnection*>(&connection)) {
+        registerExportFunctions(*sqlite);
+        serverFunctions_ = true;
+    }
+}
+
+struct RegisterExport::FundFiles {
+    std::optional<PersonalFile> personal;
+    QString mainText; // empty without a main file
+};
+
+// The personal-data file, then the main file when its name's first letter (with case) has one.
+RegisterExport::FundFiles RegisterExport::fundFiles(const ExportRegister& r)
+{
+    FundFiles out;
+    const db::Params keys{{QStringLiteral("ID"), r.idFiles}, {QStringLiteral("IDP"), r.idZglvPers}};
+    if (serverFunctions_) {
+        const db::ResultSet row = connection_.queryNamed(QStringLiteral("export_fund_personal"), keys, kTimeoutSeconds);
+        if (row.isEmpty() || row.value(0, u"XML").isNull())
+            return out;
+        out.personal = PersonalFile{row.value(0, u"XML").toText(), row.value(0, u"FL").toText(),
+                                    row.value(0, u"FL1").toText(), row.value(0, u"nomer").toInteger()};
+    } else {
+        const db::ResultSet key = connection_.queryNamed(QStringLiteral("export_register_key"), {{QStringLiteral("ID"), r.idFiles}});
+        bool belongs = false;
+        for (int i = 0; i < key.rowCount(); ++i)
+            belongs = belongs || key.value(i, 1).toInteger() == r.idZglvPers;
+        if (belongs)
+            out.personal = personalFile(connection_, r.idZglvPers);
+        if (!out.personal)
+            return out;
+    }
+    const QString& fl1 = out.personal->fl1;
+    const QChar kind = fl1.isEmpty() ? QChar() : fl1[0];
+    if (kind != u'H' && kind != u'T' && kind != u'D')
+        return out;
+    if (!serverFunctions_) {
+        out.mainText = mainFile(connection_, r.idFiles, fl1);
+        return out;
+    }
+    const db::ResultSet main = connection_.queryNamed(QStringLiteral("export_fund_main_") + kind,
+                                                      {{QStringLiteral("ID"), r.idFiles}, {QStringLiteral("FL1"), fl1}}, kTimeoutSeconds);
+    out.mainText = main.isEmpty() ? QString() : main.value(0, u"xml").toText();
+    return out;
 }
 
 void RegisterExport::stamp(qint64 idFiles)
@@ -55,15 +103,15 @@ QStringList RegisterExport::exportOne(ExportTarget target, const ExportRegister&
         stamp(r.idFiles);
         return written;
     }
-    const auto personal = personalFile(connection_, r.idFiles, r.idZglvPers, ownCode_, ownType_);
+    const FundFiles files = fundFiles(r);
+    const auto& personal = files.personal;
     if (!personal)
         throw core::Error(QStringLiteral("Для реестра %1 не получен файл персональных данных").arg(r.idFiles));
+    // Both names are checked before anything is written.
     const QString personalPath = checkedName(folder, personal->fl + QStringLiteral(".xml"));
-    // The main file's name is checked before anything is written.
-    const QChar kind = personal->fl1.isEmpty() ? QChar() : personal->fl1[0];
-    const bool hasMain = kind == u'H' || kind == u'T' || kind == u'D';
+    const bool hasMain = !files.mainText.isEmpty();
     const QString mainPath = hasMain ? checkedName(folder, personal->fl1 + QStringLiteral(".xml")) : QString();
-    const QString mainText = hasMain ? mainFile(connection_, r.idFiles, personal->fl1) : QString();
+    const QString& mainText = files.mainText;
     saveText(personalPath, personal->xml);
     written.append(personalPath);
     if (hasMain) {

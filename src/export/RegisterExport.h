@@ -30,8 +30,9 @@ struct ExportRegister {
 // its stamp is set, so a failed write leaves neither half a file nor a stamp.
 class RegisterExport {
 public:
-    // `ownCode`, `ownType`: the own organisation (the sender of the files for the fund).
-    RegisterExport(db::Connection& connection, QString ownCode, QString ownType);
+    // The files for the fund are sent by the database's own organisation. On SQLite the server
+    // functions are registered on the connection here.
+    explicit RegisterExport(db::Connection& connection);
 
     // For tests: the moment a stamp records (default: the local time now, to the second).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
@@ -49,10 +50,11 @@ public:
 
 private:
     void stamp(qint64 idFiles);
+    struct FundFiles;
+    FundFiles fundFiles(const ExportRegister& r);
 
     db::Connection& connection_;
-    QString ownCode_;
-    QString ownType_;
+    bool serverFunctions_ = false; // false: an SQLite database through ODBC, built here instead
     std::function<QDateTime()> now_;
 };
 

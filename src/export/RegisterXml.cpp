@@ -1,5 +1,6 @@
 #include "export/RegisterXml.h"
 
+#include "core/Cp1251.h"
 #include "core/Error.h"
 #include "core/TextFile.h"
 #include "db/Connection.h"
@@ -102,9 +103,44 @@ constexpr std::array kCase2{
     Field{"COMENTSL", "sunk_s_com", S},
 };
 
+// The file's lines written straight into its bytes: a register has millions of lines, and a
+// string for each of them costs more than reading the register. Gives the bytes that
+// core::textFileBytes gives for the same lines of an XmlLineWriter.
+class ByteWriter {
+public:
+    explicit ByteWriter(const char* declaration) { line(declaration); }
+    void open(QLatin1StringView name) { out_.append('<').append(name.data(), name.size()).append(">\r\n"); }
+    void close(QLatin1StringView name) { out_.append("</").append(name.data(), name.size()).append(">\r\n"); }
+    void element(QLatin1StringView name, const QString& value)
+    {
+        out_.append('<').append(name.data(), name.size()).append('>');
+        appendEscaped(value);
+        out_.append("</").append(name.data(), name.size()).append(">\r\n");
+    }
+    QByteArray take() { return std::move(out_); }
+
+private:
+    void line(const char* text) { out_.append(text).append("\r\n"); }
+    // Plain ASCII, the common case, byte for byte; anything else through the escaping and encoding.
+    void appendEscaped(const QString& value)
+    {
+        const qsizetype start = out_.size();
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
+                out_.truncate(start);
+                out_.append(core::encodeCp1251(core::xmlEscape(value), core::Unmappable::CharacterReference));
+                return;
+            }
+            out_.append(char(u));
+        }
+    }
+    QByteArray out_;
+};
+
 // A field list with its column positions, looked up once rather than per row.
 struct Resolved {
-    QList<std::pair<QString, ValueKind>> elements;
+    QList<std::pair<QLatin1StringView, ValueKind>> elements;
     QList<int> columns;
 };
 
@@ -113,13 +149,13 @@ Resolved resolve(const db::ResultSet& r, const std::array<Field, Count>& fields)
 {
     Resolved out;
     for (const Field& f : fields) {
-        out.elements.append({QLatin1String(f.element), f.kind});
+        out.elements.append({QLatin1StringView(f.element), f.kind});
         out.columns.append(r.requireColumn(QString::fromLatin1(f.column)));
     }
     return out;
 }
 
-void writeFields(core::XmlLineWriter& w, const db::ResultSet& r, int row, const Resolved& fields)
+void writeFields(ByteWriter& w, const db::ResultSet& r, int row, const Resolved& fields)
 {
     for (int i = 0; i < fields.columns.size(); ++i) {
         const QString text = xmlValueText(r.value(row, fields.columns[i]), fields.elements[i].second);
@@ -178,18 +214,18 @@ RegisterXml buildRegisterXml(const db::ResultSet& result)
     const Resolved account1 = resolve(result, kAccount1),
                    entry = resolve(result, kEntry), person = resolve(result, kPerson),
                    case1 = resolve(result, kCase1), case2 = resolve(result, kCase2);
-    core::XmlLineWriter w(QStringLiteral(R"(<?xml version="1.0" encoding="WINDOWS-1251"?>)"));
-    w.open(QStringLiteral("ZL_LIST"));
-    w.open(QStringLiteral("ZGLV"));
-    w.element(QStringLiteral("VERSION"), QStringLiteral("1.0"));
+    ByteWriter w(R"(<?xml version="1.0" encoding="WINDOWS-1251"?>)");
+    w.open(QLatin1StringView("ZL_LIST"));
+    w.open(QLatin1StringView("ZGLV"));
+    w.element(QLatin1StringView("VERSION"), QStringLiteral("1.0"));
     const QString data = xmlValueText(result.value(0, u"Files_data"), ValueKind::Date);
     if (!data.isEmpty())
-        w.element(QStringLiteral("DATA"), data);
-    w.element(QStringLiteral("FILENAME"), baseName);
-    w.close(QStringLiteral("ZGLV"));
-    w.open(QStringLiteral("SCHET"));
+        w.element(QLatin1StringView("DATA"), data);
+    w.element(QLatin1StringView("FILENAME"), baseName);
+    w.close(QLatin1StringView("ZGLV"));
+    w.open(QLatin1StringView("SCHET"));
     writeFields(w, result, 0, account1);
-    w.element(QStringLiteral("COMENTS"), xmlValueText(result.value(0, u"Files_coments"), ValueKind::AsStored));
+    w.element(QLatin1StringView("COMENTS"), xmlValueText(result.value(0, u"Files_coments"), ValueKind::AsStored));
     for (std::size_t t = 0; t < kTotals.size(); ++t) {
         const int column = result.requireColumn(QString::fromLatin1(kTotals[t]));
         // Summed in cents: the columns come as floating point, the totals must not drift.
@@ -199,35 +235,35 @@ RegisterXml buildRegisterXml(const db::ResultSet& result)
             if (!v.isNull())
                 cents += qint64(std::llround(v.toDouble() * 100));
         }
-        w.element(QLatin1String(kTotalElements[t]), numberText(double(cents) / 100));
+        w.element(QLatin1StringView(kTotalElements[t]), numberText(double(cents) / 100));
     }
-    w.close(QStringLiteral("SCHET"));
+    w.close(QLatin1StringView("SCHET"));
 
     const int caseColumn = result.requireColumn(u"Sluch_id_sluch");
     const int reasonColumn = result.requireColumn(u"sunk_s_osn");
     for (int row = 0; row < result.rowCount();) {
-        w.open(QStringLiteral("ZAP"));
+        w.open(QLatin1StringView("ZAP"));
         writeFields(w, result, row, entry);
-        w.open(QStringLiteral("PACIENT"));
+        w.open(QLatin1StringView("PACIENT"));
         writeFields(w, result, row, person);
-        w.close(QStringLiteral("PACIENT"));
+        w.close(QLatin1StringView("PACIENT"));
         const core::Value caseId = result.value(row, caseColumn);
         do {
-            w.open(QStringLiteral("SLUCH"));
+            w.open(QLatin1StringView("SLUCH"));
             writeFields(w, result, row, case1);
             const QString reasons = xmlValueText(result.value(row, reasonColumn), ValueKind::AsStored);
             if (!reasons.isEmpty()) {
                 for (const QString& reason : refusalReasons(reasons))
-                    w.element(QStringLiteral("REFREASON"), reason);
+                    w.element(QLatin1StringView("REFREASON"), reason);
             }
             writeFields(w, result, row, case2);
-            w.close(QStringLiteral("SLUCH"));
+            w.close(QLatin1StringView("SLUCH"));
             ++row;
         } while (row < result.rowCount() && result.value(row, caseColumn) == caseId);
-        w.close(QStringLiteral("ZAP"));
+        w.close(QLatin1StringView("ZAP"));
     }
-    w.close(QStringLiteral("ZL_LIST"));
-    return {*name, w.lines()};
+    w.close(QLatin1StringView("ZL_LIST"));
+    return {*name, w.take()};
 }
 
 QString writeRegisterXml(db::Connection& connection, qint64 idFiles, const QString& folder)
@@ -236,7 +272,7 @@ QString writeRegisterXml(db::Connection& connection, qint64 idFiles, const QStri
         connection.queryNamed(QStringLiteral("export_register_rows"), {{QStringLiteral("ID"), idFiles}}, kTimeoutSeconds);
     const RegisterXml xml = buildRegisterXml(rows);
     const QString path = QDir(folder).filePath(xml.fileName);
-    core::saveFile(path, core::textFileBytes(xml.lines));
+    core::saveFile(path, xml.bytes);
     return path;
 }
 

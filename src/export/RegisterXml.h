@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ QStringList refusalReasons(const QString& text);
 // export_register_rows (already in case order).
 struct RegisterXml {
     QString fileName; // the exchanged name, with the loaded extension
-    QStringList lines;
+    QByteArray bytes; // the file: Windows-1251, each line ended by CR LF
 };
 
 // Throws core::Error when there are no rows or the loaded name fits none of the sender types.

@@ -144,7 +144,7 @@ TEST_P(FileListTest, DeleteRulesInTheirOrder)
 TEST_P(FileListTest, ExportRunStampsEachTimeAndCancelChangesNothing)
 {
     core::IniFile ini(dir.filePath(QStringLiteral("k.ini")));
-    RegisterExport run(c(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(c());
     QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
     run.setClock([&now] { return now; });
     const QList<ExportRegister> one{{r.idFiles, r.idZglvPers}};
@@ -176,7 +176,7 @@ TEST_P(FileListTest, ExportRunStampsEachTimeAndCancelChangesNothing)
 TEST_P(FileListTest, FailedWriteLeavesNoStampAndStopsTheRun)
 {
     const auto second = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12346_1901.xml"));
-    RegisterExport run(c(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(c());
     core::IniFile ini(dir.filePath(QStringLiteral("k.ini")));
     ScriptedPrompter p;
     p.fileAnswers = {dir.filePath(QStringLiteral("no/such/folder"))};
@@ -190,7 +190,7 @@ TEST_P(FileListTest, BadNameStopsTheRunAtThatRegister)
 {
     const auto bad = export_test::insertSmallRegister(*k, QStringLiteral("HX123456S12345_1902.xml"));
     const auto after = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1903.xml"));
-    RegisterExport run(c(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(c());
     core::IniFile ini(dir.filePath(QStringLiteral("k.ini")));
     ScriptedPrompter p;
     p.fileAnswers = {dir.path()};

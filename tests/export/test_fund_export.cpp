@@ -23,6 +23,9 @@ protected:
         out = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(in);
         QDir().mkpath(out);
+        // The sender of the files is the database's own organisation.
+        k->connection().exec(QStringLiteral("INSERT INTO MCOD (COD, TIP, NAME) VALUES ('79001', 'S', 'Страховая')"));
+        k->connection().exec(QStringLiteral("INSERT INTO OPTIONS (MCOD) VALUES ('79001')"));
     }
     // A generated pair loaded as the loader does it.
     void load(const samples::SampleOptions& o)
@@ -55,7 +58,7 @@ TEST_P(FundExportTest, PairForTheFundIsNamedNumberedAndWellFormed)
     o.packet = 2;
     o.seed = 2;
     load(o);
-    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(k->connection());
     const ExportRegister second = last();
     const QStringList files = run.exportOne(ExportTarget::ForTfoms, second, out);
     ASSERT_EQ(files.size(), 2);
@@ -80,7 +83,7 @@ TEST_P(FundExportTest, PairForTheFundIsNamedNumberedAndWellFormed)
 TEST_P(FundExportTest, PersonalHeaderOfAnotherRegisterGivesAMessageAndNoStamp)
 {
     const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"));
-    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(k->connection());
     EXPECT_THROW(run.exportOne(ExportTarget::ForTfoms, {r.idFiles, r.idZglvPers + 100}, out), core::Error);
     EXPECT_TRUE(QDir(out).isEmpty());
     EXPECT_TRUE(k->connection().query(QStringLiteral("SELECT exp_date FROM FILES")).value(0, 0).isNull());
@@ -90,7 +93,7 @@ TEST_P(FundExportTest, PersonalHeaderOfAnotherRegisterGivesAMessageAndNoStamp)
 TEST_P(FundExportTest, OtherKindWritesOnlyThePersonalFile)
 {
     const auto r = export_test::insertSmallRegister(*k, QStringLiteral("XM123456S12345_1901.xml"));
-    RegisterExport run(k->connection(), QStringLiteral("79001"), QStringLiteral("S"));
+    RegisterExport run(k->connection());
     const QStringList files = run.exportOne(ExportTarget::ForTfoms, {r.idFiles, r.idZglvPers}, out);
     EXPECT_EQ(files.size(), 1);
     const db::ResultSet s = k->connection().query(QStringLiteral("SELECT Nomer, exp_date FROM FILES"));

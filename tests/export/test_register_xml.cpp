@@ -1,5 +1,6 @@
 #include "ExportTestData.h"
 #include "TestDatabase.h"
+#include "core/Cp1251.h"
 #include "core/Error.h"
 #include "db/Connection.h"
 #include "export/ExchangeName.h"
@@ -77,6 +78,15 @@ TEST(RegisterXmlValues, NumbersDatesAndStoredValues)
 
 namespace {
 
+// The file's lines as text.
+QStringList linesOf(const RegisterXml& xml)
+{
+    QStringList lines = core::decodeCp1251(xml.bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 class RegisterXmlTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override { k = std::make_unique<testing_support::KorvalisDatabase>(GetParam(), dir); }
@@ -113,14 +123,14 @@ TEST_P(RegisterXmlTest, SmallRegisterGivesTheFixtureBytes)
 TEST_P(RegisterXmlTest, EmptyCommentIsWrittenEmptyAndOtherEmptiesAreLeftOut)
 {
     const auto r = export_test::insertSmallRegister(*k, QStringLiteral("HM123456S12345_1901.xml"), QString());
-    const RegisterXml xml = buildRegisterXml(rows(r.idFiles));
-    EXPECT_TRUE(xml.lines.contains(QStringLiteral("<COMENTS></COMENTS>")));
-    EXPECT_FALSE(xml.lines.join(u'\n').contains(QStringLiteral("<DS0>")));
+    const QStringList lines = linesOf(buildRegisterXml(rows(r.idFiles)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<COMENTS></COMENTS>")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("<DS0>")));
     // Sanctions of the second case are NULL: its SLUCH has none; the account's ЭКМП total is 0.
-    const int lastCase = int(xml.lines.lastIndexOf(QStringLiteral("<SLUCH>")));
-    const QStringList tail = xml.lines.mid(lastCase);
+    const int lastCase = int(lines.lastIndexOf(QStringLiteral("<SLUCH>")));
+    const QStringList tail = lines.mid(lastCase);
     EXPECT_FALSE(tail.join(u'\n').contains(QStringLiteral("SANK_")));
-    EXPECT_TRUE(xml.lines.contains(QStringLiteral("<SANK_EKMP>0</SANK_EKMP>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<SANK_EKMP>0</SANK_EKMP>")));
 }
 
 TEST_P(RegisterXmlTest, RowsOfOneCaseShareOneEntry)
@@ -135,7 +145,7 @@ TEST_P(RegisterXmlTest, RowsOfOneCaseShareOneEntry)
     again[std::size_t(source.requireColumn(u"sunk_s_osn"))] = QStringLiteral("53,,54");
     doubled.appendRow(again);
     doubled.appendRow(source.row(1));
-    const QStringList lines = buildRegisterXml(doubled).lines;
+    const QStringList lines = linesOf(buildRegisterXml(doubled));
     EXPECT_EQ(lines.count(QStringLiteral("<ZAP>")), 2);
     EXPECT_EQ(lines.count(QStringLiteral("<SLUCH>")), 3);
     const int secondZap = int(lines.lastIndexOf(QStringLiteral("<ZAP>")));

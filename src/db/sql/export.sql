@@ -71,12 +71,16 @@ set nomer=:nomer
 where id_files=:id_files
 
 -- name: export_federal_register
--- The register with its personal-data header: no row when the two do not belong together.
-SELECT f.ID_FILES, f.NAME_FILE, f.VERSION, f.CODE, f.CODE_MO, f.YEAR, f.MONTH, f.NSCHET, f.DSCHET, f.PLAT,
-       f.SUMMAV, f.COMENTS, f.Nomer, z.VERSION AS pers_version
-FROM FILES AS f
-JOIN ZGLV_PERS AS z ON z.FILENAME1 = f.FILENAME
-WHERE f.ID_FILES = :ID AND z.ID_ZGLV_PERS = :IDP
+-- The register of a personal-data header, the first if two share the name, with the own
+-- organisation that sends it. Without an own organisation the code stays empty.
+SELECT f.ID_FILES, f.NAME_FILE, f.YEAR, f.MONTH, f.Nomer, z.VERSION AS pers_version,
+       m.COD AS own_code, m.TIP AS own_type
+FROM ZGLV_PERS AS z
+JOIN FILES AS f ON f.FILENAME = z.FILENAME1
+LEFT JOIN OPTIONS AS o ON 1 = 1
+LEFT JOIN MCOD AS m ON LTRIM(RTRIM(m.COD)) = LTRIM(RTRIM(o.MCOD))
+WHERE z.ID_ZGLV_PERS = :IDP
+ORDER BY f.ID_FILES
 
 -- name: export_federal_next_nomer
 -- The next packet number of the period, over the registers already sent to the fund.
@@ -114,3 +118,44 @@ SELECT * FROM FILES WHERE ID_FILES = :ID
 -- A register as the list shows it: only with its personal-data file.
 SELECT ff.id_files, zf.id_zglv_pers FROM ZGLV_PERS AS zf JOIN FILES AS ff ON zf.filename1 = ff.filename
 WHERE ff.id_files = :ID
+
+-- name: export_fund_personal
+-- engine: sqlserver
+-- The personal-data file from the server, when the header belongs to the register.
+SELECT e.XML, e.FL, e.FL1, e.nomer FROM dbo.exportL(:IDP) AS e
+WHERE EXISTS (SELECT 1 FROM FILES AS f JOIN ZGLV_PERS AS z ON z.FILENAME1 = f.FILENAME
+              WHERE f.ID_FILES = :ID AND z.ID_ZGLV_PERS = :IDP)
+
+-- name: export_fund_personal
+-- engine: sqlite
+-- The function registered on the connection gives its one row as a JSON object.
+SELECT json_extract(e.j, '$.XML') AS XML, json_extract(e.j, '$.FL') AS FL,
+       json_extract(e.j, '$.FL1') AS FL1, json_extract(e.j, '$.nomer') AS nomer
+FROM (SELECT exportL(:IDP) AS j) AS e
+WHERE e.j IS NOT NULL
+  AND EXISTS (SELECT 1 FROM FILES AS f JOIN ZGLV_PERS AS z ON z.FILENAME1 = f.FILENAME
+              WHERE f.ID_FILES = :ID AND z.ID_ZGLV_PERS = :IDP)
+
+-- name: export_fund_main_H
+-- engine: sqlserver
+SELECT dbo.exportHM(:ID, :FL1) AS xml
+
+-- name: export_fund_main_H
+-- engine: sqlite
+SELECT exportHM(:ID, :FL1) AS xml
+
+-- name: export_fund_main_T
+-- engine: sqlserver
+SELECT dbo.exportVMP(:ID, :FL1) AS xml
+
+-- name: export_fund_main_T
+-- engine: sqlite
+SELECT exportVMP(:ID, :FL1) AS xml
+
+-- name: export_fund_main_D
+-- engine: sqlserver
+SELECT dbo.exportDisp(:ID, :FL1) AS xml
+
+-- name: export_fund_main_D
+-- engine: sqlite
+SELECT exportDisp(:ID, :FL1) AS xml

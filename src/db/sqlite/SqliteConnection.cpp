@@ -114,7 +114,67 @@ Value readValue(sqlite3_stmt* stmt, int i, const DeclaredType& declared)
     }
 }
 
+Value argumentValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return Value(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+    }
+    }
+}
+
+void setResult(sqlite3_context* ctx, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: sqlite3_result_null(ctx); break;
+    case Value::Type::Integer: sqlite3_result_int64(ctx, v.toInteger()); break;
+    case Value::Type::Double: sqlite3_result_double(ctx, v.toDouble()); break;
+    case Value::Type::Bytes: {
+        const QByteArray b = v.toBytes();
+        sqlite3_result_blob64(ctx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.type() == Value::Type::DateTime ? dateTimeText(v.toDateTime()).toUtf8() : v.toText().toUtf8();
+        sqlite3_result_text64(ctx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const auto& f = *static_cast<const SqliteConnection::ScalarFunction*>(sqlite3_user_data(ctx));
+    std::vector<Value> args;
+    args.reserve(std::size_t(argc));
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argumentValue(argv[i]));
+    try {
+        setResult(ctx, f(args));
+    } catch (const core::Error& e) {
+        sqlite3_result_error(ctx, e.message().toUtf8().constData(), -1);
+    }
+}
+
+void dropScalar(void* p)
+{
+    delete static_cast<SqliteConnection::ScalarFunction*>(p);
+}
+
 } // namespace
+
+void SqliteConnection::registerFunction(const QString& name, int argumentCount, ScalarFunction f)
+{
+    auto* held = new ScalarFunction(std::move(f));
+    const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), argumentCount, SQLITE_UTF8, held,
+                                              &callScalar, nullptr, nullptr, &dropScalar);
+    if (rc != SQLITE_OK)
+        fail(rc, 0); // SQLite has already released `held` through dropScalar
+}
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString path)
     : db_(db)

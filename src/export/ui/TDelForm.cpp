@@ -128,7 +128,7 @@ void TDelForm::showError(const QString& text)
 void TDelForm::exportSelected(ExportTarget target)
 {
     const QList<ExportRegister> selection = selectedRegisters();
-    RegisterExport run(session_.connection(), session_.cod, session_.tip);
+    RegisterExport run(session_.connection());
     bool waiting = false;
     const auto restore = qScopeGuard([&waiting] {
         if (waiting)
