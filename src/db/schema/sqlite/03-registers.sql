@@ -187,11 +187,11 @@ CREATE TABLE SLUCH (
     WEI                numeric(5,1),
     DS0                nvarchar(10),
     DS1                nvarchar(10),
-    DS2                nvarchar(10),
-    DS3                nvarchar(10),
+    DS2                nvarchar(100),  -- repeated element, diagnoses joined by commas
+    DS3                nvarchar(100),  -- repeated element, joined by commas
     C_ZAB              int,
     DN                 int,
-    CODE_MES1          nvarchar(16),
+    CODE_MES1          nvarchar(100),  -- repeated element, joined by commas
     CODE_MES2          nvarchar(16),
     REAB               int,
     RSLT               int,
@@ -269,7 +269,7 @@ CREATE TABLE SANK (
     S_CODE   varchar(36),
     S_SUM    numeric(15,2),
     S_TIP    int,  -- 1 МЭК, 2 МЭЭ, 3 ЭКМП
-    SL_ID    nvarchar(36),
+    SL_ID    nvarchar(1000),  -- repeated element: the cases it concerns, joined by commas
     S_OSN    int,
     DATE_ACT datetime,
     NUM_ACT  nvarchar(30),

@@ -187,11 +187,11 @@ CREATE TABLE dbo.SLUCH (
     WEI                numeric(5,1)  NULL,
     DS0                nvarchar(10)  NULL,
     DS1                nvarchar(10)  NULL,
-    DS2                nvarchar(10)  NULL,
-    DS3                nvarchar(10)  NULL,
+    DS2                nvarchar(100)  NULL,  -- repeated element, diagnoses joined by commas
+    DS3                nvarchar(100)  NULL,  -- repeated element, joined by commas
     C_ZAB              int           NULL,
     DN                 int           NULL,
-    CODE_MES1          nvarchar(16)  NULL,
+    CODE_MES1          nvarchar(100)  NULL,  -- repeated element, joined by commas
     CODE_MES2          nvarchar(16)  NULL,
     REAB               int           NULL,
     RSLT               int           NULL,
@@ -269,7 +269,7 @@ CREATE TABLE dbo.SANK (
     S_CODE   varchar(36)   NULL,
     S_SUM    numeric(15,2) NULL,
     S_TIP    int           NULL,  -- 1 МЭК, 2 МЭЭ, 3 ЭКМП
-    SL_ID    nvarchar(36)  NULL,
+    SL_ID    nvarchar(1000)  NULL,  -- repeated element: the cases it concerns, joined by commas
     S_OSN    int           NULL,
     DATE_ACT datetime      NULL,
     NUM_ACT  nvarchar(30)  NULL,
