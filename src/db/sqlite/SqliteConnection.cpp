@@ -36,33 +36,25 @@ void ageFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, years);
 }
 
-void bind(sqlite3_stmt* stmt, int index, const Value& v)
+// Text goes in without a copy inside SQLite: `keep` holds the bytes until the statement has run.
+void bind(sqlite3_stmt* stmt, int index, const Value& v, std::vector<QByteArray>& keep)
 {
+    auto text = [&](QByteArray bytes) {
+        keep.push_back(std::move(bytes));
+        sqlite3_bind_text(stmt, index, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
+    };
     switch (v.type()) {
     case Value::Type::Null: sqlite3_bind_null(stmt, index); break;
     case Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.toInteger()); break;
     case Value::Type::Double: sqlite3_bind_double(stmt, index, v.toDouble()); break;
-    case Value::Type::Decimal: {
-        // As text: a numeric column takes it exactly as far as it can hold it; no float on our side.
-        const QByteArray t = v.toDecimal().toString().toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    // As text: a numeric column takes it exactly as far as it can hold it; no float on our side.
+    case Value::Type::Decimal: text(v.toDecimal().toString().toLatin1()); break;
+    case Value::Type::DateTime: text(dateTimeText(v.toDateTime()).toLatin1()); break;
+    case Value::Type::Text: text(v.toText().toUtf8()); break;
+    case Value::Type::Bytes:
+        keep.push_back(v.toBytes());
+        sqlite3_bind_blob(stmt, index, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
         break;
-    }
-    case Value::Type::DateTime: {
-        const QByteArray t = dateTimeText(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Value::Type::Text: {
-        const QByteArray t = v.toText().toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Value::Type::Bytes: {
-        const QByteArray b = v.toBytes();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
     }
 }
 
@@ -289,6 +281,7 @@ std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const 
 
 ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds)
 {
+    std::vector<QByteArray> keep;
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
         const QString n = name ? QString::fromUtf8(name) : QString();
@@ -297,7 +290,7 @@ ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& param
         const Value* v = params.find(n);
         if (!v)
             throw Error(Error::Kind::Parameter, QStringLiteral("не задано значение параметра %1").arg(n));
-        bind(stmt, i, *v);
+        bind(stmt, i, *v, keep);
     }
     return collect(stmt, timeoutSeconds);
 }
@@ -368,8 +361,9 @@ public:
         if (values.size() != std::size_t(parameters_.size()))
             throw Error(Error::Kind::Parameter, QStringLiteral("ожидалось значений: %1").arg(parameters_.size()));
         sqlite3_reset(stmt_);
+        keep_.clear();
         for (std::size_t i = 0; i < slot_.size(); ++i)
-            bind(stmt_, int(i) + 1, values[std::size_t(slot_[i])]);
+            bind(stmt_, int(i) + 1, values[std::size_t(slot_[i])], keep_);
         c_.deadline_ = QDeadlineTimer(qint64(kDefaultTimeoutSeconds) * 1000);
         ResultSet r = c_.collect(stmt_, kDefaultTimeoutSeconds, &shape_);
         sqlite3_reset(stmt_);
@@ -381,6 +375,7 @@ private:
     sqlite3_stmt* stmt_;
     std::vector<int> slot_; // placeholder index - 1 -> position in parameters()
     SqliteConnection::Shape shape_;
+    std::vector<QByteArray> keep_; // bound texts, alive until the next run
 };
 
 std::unique_ptr<PreparedStatement> SqliteConnection::prepare(const QString& sql)
