@@ -58,7 +58,22 @@ struct Frame {
     Row* row = nullptr;                // the row fields of this element go to
     bool ownsRow = false;
     QByteArray text;
+    std::size_t cursor = 0; // where the last child was found: files follow the schema's order
 };
+
+// The child element of that name, searched from where the last one was found.
+const MappingNode* childOf(Frame& f, const char* name)
+{
+    const auto& children = f.node->children;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        const std::size_t i = (f.cursor + k) % children.size();
+        if (qstrcmp(children[i]->nameUtf8.constData(), name) == 0) {
+            f.cursor = i;
+            return children[i].get();
+        }
+    }
+    return nullptr;
+}
 
 QString sqlTypeFor(const MappingNode& n)
 {
@@ -414,7 +429,7 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
             if (!node)
                 throw core::Error(QStringLiteral("корневой элемент %1 не описан схемой загрузки").arg(name));
         } else if (stack.back().node && !stack.back().node->isField()) {
-            node = stack.back().node->child(rawName);
+            node = childOf(stack.back(), rawName);
             row = stack.back().row;
             if (node && !node->mapped)
                 node = nullptr;

@@ -205,24 +205,6 @@ void collect(const MappingNode& n, const std::function<void(const MappingNode&)>
 
 } // namespace
 
-const MappingNode* MappingNode::child(QStringView elementName) const
-{
-    for (const auto& c : children) {
-        if (c->name == elementName)
-            return c.get();
-    }
-    return nullptr;
-}
-
-const MappingNode* MappingNode::child(const char* elementNameUtf8) const
-{
-    for (const auto& c : children) {
-        if (qstrcmp(c->nameUtf8.constData(), elementNameUtf8) == 0)
-            return c.get();
-    }
-    return nullptr;
-}
-
 const MappingNode* MappingNode::attributeNamed(QStringView attributeName) const
 {
     for (const auto& a : attributes) {

@@ -35,8 +35,6 @@ struct MappingNode {
     std::vector<std::unique_ptr<MappingNode>> attributes;
 
     bool isField() const { return !column.isEmpty(); }
-    const MappingNode* child(QStringView elementName) const;
-    const MappingNode* child(const char* elementNameUtf8) const;
     const MappingNode* attributeNamed(QStringView attributeName) const;
 };
 
