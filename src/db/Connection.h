@@ -20,6 +20,12 @@ public:
     const QStringList& parameters() const { return parameters_; }
     // The statement's result (an INSERT … RETURNING / OUTPUT gives the new key) or rows changed.
     virtual ResultSet run(const std::vector<core::Value>& values) = 0;
+    // Runs once per row, with nothing to return; an engine that can send the rows together does.
+    virtual void runMany(const std::vector<std::vector<core::Value>>& rows)
+    {
+        for (const auto& r : rows)
+            run(r);
+    }
 
 protected:
     QStringList parameters_;

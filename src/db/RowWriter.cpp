@@ -70,6 +70,25 @@ qint64 RowInserter::insert(const std::vector<core::Value>& values)
     return lastKey_->run({}).value(0, 0).toInteger();
 }
 
+void RowInserter::queue(std::vector<core::Value> values)
+{
+    constexpr std::size_t kBatch = 500;
+    if (key_)
+        throw Error(Error::Kind::General, QStringLiteral("строки с ключом пишутся по одной"));
+    held_.push_back(std::move(values));
+    if (held_.size() >= kBatch)
+        flush();
+}
+
+void RowInserter::flush()
+{
+    if (held_.empty())
+        return;
+    std::vector<std::vector<core::Value>> rows;
+    rows.swap(held_); // a failed batch is not sent again
+    statement_->runMany(rows);
+}
+
 RowUpdater::RowUpdater(Connection& connection, const QString& table, const QStringList& columns,
                        const QString& keyColumn)
 {

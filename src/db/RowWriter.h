@@ -20,12 +20,17 @@ public:
     RowInserter(Connection& connection, const QString& table, const QStringList& columns, const QString& keyColumn);
     // Values in the order of the columns; returns the new key, or -1 without a key column.
     qint64 insert(const std::vector<core::Value>& values);
+    // Without a key column: the row is held and sent with others (one round trip per batch on a server).
+    void queue(std::vector<core::Value> values);
+    // Sends the held rows; call before reading what they write.
+    void flush();
 
 private:
     Connection& connection_;
     std::unique_ptr<PreparedStatement> statement_;
     std::unique_ptr<PreparedStatement> lastKey_; // for drivers that do not return the inserted row
     bool key_;
+    std::vector<std::vector<core::Value>> held_;
 };
 
 // Updates columns of a row found by its key, prepared once.

@@ -213,6 +213,8 @@ struct BulkLoader::Impl {
         if (col < 0) {
             if (!options.schemaGen)
                 fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, field.column));
+            for (auto& [columns, inserter] : t.inserters)
+                inserter->flush(); // held rows go with the statements made for the old columns
             c.exec(QStringLiteral("ALTER TABLE ") + db::quotedName(t.name) + QStringLiteral(" ADD ") +
                    db::quotedName(field.column) + QLatin1Char(' ') + sqlTypeFor(field));
             TableInfo fresh = describe(t.name);
@@ -367,7 +369,10 @@ struct BulkLoader::Impl {
         auto& inserter = t.inserters[signature];
         if (!inserter)
             inserter = std::make_unique<db::RowInserter>(c, t.name, names(t, columns), key ? t.identityName() : QString());
-        row.key = inserter->insert(values);
+        if (key)
+            row.key = inserter->insert(values);
+        else
+            inserter->queue(std::move(values)); // nothing lies inside it: it can wait for its batch
         row.inserted = true;
         row.written = std::move(row.pending);
         row.pending.clear();
@@ -485,6 +490,10 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
         if (progress)
             progress->advance(total > 0 ? done * 100 / total : 0);
     });
+    for (auto& [name, table] : d.tables) {
+        for (auto& [columns, inserter] : table->inserters)
+            inserter->flush();
+    }
     if (progress)
         progress->end();
     d.result.rootKey = rootRow ? rootRow->key : -1;

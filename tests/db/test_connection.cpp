@@ -195,5 +195,25 @@ TEST_P(ConnectionTest, RowsInsertedAndUpdatedThroughPreparedStatementsGiveTheirN
     EXPECT_THROW(db::RowInserter(*c, QStringLiteral("kv_probe; DROP TABLE x"), {}, {}), db::Error);
 }
 
+TEST_P(ConnectionTest, RowsHeldAndSentTogetherAllArrive)
+{
+    db::RowInserter insert(*c, QStringLiteral("kv_probe"),
+                           {QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("name"), QStringLiteral("at")}, {});
+    const QDateTime at(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    for (int i = 0; i < 1203; ++i) // more than one batch, and a part batch at the end
+        insert.queue({i, i % 3 ? Value(Decimal(i * 10 + 5, 2)) : Value(), i % 5 ? Value(QStringLiteral("имя %1").arg(i)) : Value(),
+                      i % 7 ? Value(at) : Value()});
+    // A column that mixes kinds of values goes row by row, still complete.
+    insert.queue({5000, Decimal(1, 0), QStringLiteral("x"), at});
+    insert.queue({5001, Decimal(25, 1), Value(7), at});
+    insert.flush();
+    EXPECT_EQ(count(), 1205);
+    const db::ResultSet r = c->query(QStringLiteral("SELECT amount, name, at FROM kv_probe WHERE id = 1201"));
+    EXPECT_EQ(r.value(0, u"amount").toDecimal(), Decimal(12015, 2));
+    EXPECT_EQ(r.value(0, u"name").toText(), QStringLiteral("имя 1201"));
+    EXPECT_EQ(r.value(0, u"at").toDateTime(), at);
+    EXPECT_TRUE(c->query(QStringLiteral("SELECT amount FROM kv_probe WHERE id = 1200")).value(0, 0).isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(testing_support::testEngines()),
                          [](const auto& info) { return info.param.toStdString(); });

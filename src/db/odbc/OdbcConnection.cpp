@@ -2,6 +2,7 @@
 
 #include "db/ColumnTypes.h"
 #include "db/odbc/OdbcApi.h"
+#include "db/odbc/OdbcArrays.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -414,6 +415,40 @@ public:
                 return std::move(r);
         }
         return results.empty() ? ResultSet() : std::move(results.front());
+    }
+
+    void runMany(const std::vector<std::vector<Value>>& rows) override
+    {
+        if (rows.size() < 2) {
+            PreparedStatement::runMany(rows);
+            return;
+        }
+        SQLFreeStmt(stmt_.h, SQL_CLOSE);
+        SQLFreeStmt(stmt_.h, SQL_RESET_PARAMS);
+        // Back to one row per execution whatever happens here.
+        struct OneRow {
+            SQLHSTMT h;
+            ~OneRow()
+            {
+                SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+                SQLFreeStmt(h, SQL_RESET_PARAMS);
+                SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            }
+        } oneRow{stmt_.h};
+        ParameterArrays arrays;
+        if (!arrays.bind(stmt_.h, rows, slot_)) {
+            SQLSetStmtAttr(stmt_.h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            PreparedStatement::runMany(rows);
+            return;
+        }
+        auto check = [this](SQLRETURN rc) {
+            if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+                throwStatementError(stmt_.h);
+        };
+        collectResults(stmt_.h, SQLExecute(stmt_.h), check);
+        SQLSetStmtAttr(stmt_.h, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        if (arrays.processed() != rows.size())
+            throw Error(Error::Kind::General, QStringLiteral("записано строк: %1 из %2").arg(arrays.processed()).arg(rows.size()));
     }
 
 private:

@@ -1,0 +1,149 @@
+#include "db/odbc/OdbcArrays.h"
+
+#include <cstring>
+
+namespace db::odbc {
+
+using core::Value;
+
+namespace {
+
+// The kind a column's values share; Null when all are null, nullopt when they differ.
+std::optional<Value::Type> sharedType(const std::vector<std::vector<Value>>& rows, int column)
+{
+    Value::Type t = Value::Type::Null;
+    for (const auto& r : rows) {
+        const Value::Type v = r[std::size_t(column)].type();
+        if (v == Value::Type::Null)
+            continue;
+        if (t != Value::Type::Null && t != v)
+            return std::nullopt;
+        t = v;
+    }
+    return t;
+}
+
+} // namespace
+
+bool ParameterArrays::bind(SQLHSTMT h, const std::vector<std::vector<Value>>& rows, const std::vector<int>& slot)
+{
+    const std::size_t n = rows.size();
+    columns_.assign(slot.size(), Column{});
+    for (std::size_t p = 0; p < slot.size(); ++p) {
+        const auto type = sharedType(rows, slot[p]);
+        if (!type)
+            return false;
+        Column& c = columns_[p];
+        c.indicators.assign(n, SQL_NULL_DATA);
+        std::vector<QByteArray> texts(*type == Value::Type::Decimal || *type == Value::Type::Text ? n : 0);
+        switch (*type) {
+        case Value::Type::Null: c.width = 1; break;
+        case Value::Type::Integer:
+            c.cType = SQL_C_SBIGINT, c.sqlType = SQL_BIGINT, c.size = 19, c.width = sizeof(qint64);
+            break;
+        case Value::Type::Double:
+            c.cType = SQL_C_DOUBLE, c.sqlType = SQL_DOUBLE, c.size = 15, c.width = sizeof(double);
+            break;
+        case Value::Type::DateTime:
+            c.cType = SQL_C_TYPE_TIMESTAMP, c.sqlType = SQL_TYPE_TIMESTAMP, c.size = 23, c.digits = 3;
+            c.width = sizeof(SQL_TIMESTAMP_STRUCT);
+            break;
+        case Value::Type::Decimal: {
+            c.sqlType = SQL_DECIMAL;
+            int scale = 0;
+            for (std::size_t r = 0; r < n; ++r) {
+                const Value& v = rows[r][std::size_t(slot[p])];
+                if (v.isNull())
+                    continue;
+                scale = qMax(scale, v.toDecimal().scale());
+            }
+            // One scale for the column: every value written with it, so none is cut.
+            SQLLEN widest = 1;
+            for (std::size_t r = 0; r < n; ++r) {
+                const Value& v = rows[r][std::size_t(slot[p])];
+                if (v.isNull())
+                    continue;
+                texts[r] = v.toDecimal().rescaled(scale).value_or(v.toDecimal()).toString().toLatin1();
+                widest = qMax(widest, SQLLEN(texts[r].size()));
+            }
+            c.size = SQLULEN(qBound(SQLLEN(scale + 1), widest, SQLLEN(38)));
+            c.digits = SQLSMALLINT(scale);
+            c.width = widest + 1;
+            break;
+        }
+        case Value::Type::Text: {
+            c.cType = SQL_C_WCHAR, c.sqlType = SQL_WVARCHAR;
+            qsizetype longest = 1;
+            for (std::size_t r = 0; r < n; ++r) {
+                const Value& v = rows[r][std::size_t(slot[p])];
+                if (!v.isNull())
+                    longest = qMax(longest, v.toText().size());
+            }
+            if (longest > 4000)
+                c.sqlType = SQL_WLONGVARCHAR;
+            c.size = SQLULEN(longest);
+            c.width = SQLLEN((longest + 1) * qsizetype(sizeof(SQLWCHAR)));
+            break;
+        }
+        case Value::Type::Bytes: return false; // rare; row by row
+        }
+        c.data.assign(std::size_t(c.width) * n, 0);
+        for (std::size_t r = 0; r < n; ++r) {
+            const Value& v = rows[r][std::size_t(slot[p])];
+            if (v.isNull())
+                continue;
+            char* at = c.data.data() + std::size_t(c.width) * r;
+            switch (*type) {
+            case Value::Type::Integer: {
+                const qint64 x = v.toInteger();
+                std::memcpy(at, &x, sizeof x);
+                c.indicators[r] = 0;
+                break;
+            }
+            case Value::Type::Double: {
+                const double x = v.toDouble();
+                std::memcpy(at, &x, sizeof x);
+                c.indicators[r] = 0;
+                break;
+            }
+            case Value::Type::DateTime: {
+                const QDateTime dt = v.toDateTime();
+                SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(dt.date().year()), SQLUSMALLINT(dt.date().month()),
+                                        SQLUSMALLINT(dt.date().day()), SQLUSMALLINT(dt.time().hour()),
+                                        SQLUSMALLINT(dt.time().minute()), SQLUSMALLINT(dt.time().second()),
+                                        SQLUINTEGER(dt.time().msec()) * 1000000u};
+                std::memcpy(at, &ts, sizeof ts);
+                c.indicators[r] = 0;
+                break;
+            }
+            case Value::Type::Decimal:
+                std::memcpy(at, texts[r].constData(), std::size_t(texts[r].size()));
+                c.indicators[r] = SQLLEN(texts[r].size());
+                break;
+            case Value::Type::Text: {
+                const QString s = v.toText();
+                std::memcpy(at, s.utf16(), std::size_t(s.size()) * sizeof(SQLWCHAR));
+                c.indicators[r] = SQLLEN(s.size() * qsizetype(sizeof(SQLWCHAR)));
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+    // A driver without parameter arrays says so here; the rows then go one by one.
+    if (!succeeded(SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE,
+                                  reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_PARAM_BIND_BY_COLUMN)), 0)) ||
+        !succeeded(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0)) ||
+        !succeeded(SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0)))
+        return false;
+    for (std::size_t p = 0; p < columns_.size(); ++p) {
+        Column& c = columns_[p];
+        const SQLRETURN rc = SQLBindParameter(h, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT, c.cType, c.sqlType, c.size,
+                                              c.digits, c.data.data(), c.width, c.indicators.data());
+        if (!succeeded(rc))
+            fail(SQL_HANDLE_STMT, h, Error::Kind::Parameter, QStringLiteral("не удалось передать параметр %1").arg(p + 1));
+    }
+    return true;
+}
+
+} // namespace db::odbc
