@@ -2,7 +2,8 @@
 // paint of the grid against the sqlite3 shell running the same statement to /dev/null, and the
 // heap the listing takes per case.
 #include "core/IniFile.h"
-#include "core/Prompter.h"
+#include "BenchSupport.h"
+#include "core/ConsolePrompter.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
 #include "gui/GridView.h"
@@ -15,40 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
 constexpr int kCases = 200000;
-
-qint64 heapInUse()
-{
-    return qint64(mallinfo2().uordblks);
-}
-
-class SilentPrompter : public core::Prompter {
-public:
-    bool ask(const QString& text, const QString&, Icon, Buttons) override
-    {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return true;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QStringList> openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, int*) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 // One completed case per entry, one case with one service each, filled by the database itself.
 void fill(db::Connection& c)
@@ -83,16 +54,16 @@ int main(int argc, char** argv)
     auto c = db::connect(s);
     fill(*c);
 
-    SilentPrompter prompter;
+    core::ConsolePrompter prompter;
     core::IniFile ini(dir.filePath(QStringLiteral("korvalis.ini")));
     review::ui::TAllForm form(*c, ini, prompter, nullptr);
     form.resize(1400, 900);
     form.show();
     app.processEvents();
 
-    PaintWatch watch;
+    bench::PaintWatch watch;
     form.AllGridEh->view()->viewport()->installEventFilter(&watch);
-    const qint64 heapBefore = heapInUse();
+    const qint64 heapBefore = bench::heapInUse();
     QElapsedTimer t;
     t.start();
     form.AllGridEh->applyFilter();
@@ -100,7 +71,7 @@ int main(int argc, char** argv)
     while (!watch.painted)
         app.processEvents();
     const qint64 paintNs = t.nsecsElapsed();
-    const qint64 heapAfter = heapInUse();
+    const qint64 heapAfter = bench::heapInUse();
     const int rows = form.AllGridEh->model()->rowCount();
 
     QString sql = form.AllGridEh->lastStatement();

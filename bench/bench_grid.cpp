@@ -1,7 +1,8 @@
 // The result grid over 200,000 rows of 60 columns against the result set alone: the time from the
 // result to the first paint against the time to fetch the result, and the memory the grid adds
 // per row against the memory of a row of the result.
-#include "core/Prompter.h"
+#include "BenchSupport.h"
+#include "core/ConsolePrompter.h"
 #include "db/Connection.h"
 #include "db/sqlite/SqliteConnection.h"
 #include "gui/GridColumn.h"
@@ -13,42 +14,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
 constexpr int kRows = 200000;
-
-// Bytes in use on the heap (glibc).
-qint64 heapInUse()
-{
-    return qint64(mallinfo2().uordblks);
-}
-
-class SilentPrompter : public core::Prompter {
-public:
-    bool ask(const QString& text, const QString&, Icon, Buttons) override
-    {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return true;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QStringList> openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, int*) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-// Notes the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 } // namespace
 
@@ -85,14 +54,14 @@ int main(int argc, char** argv)
                 .arg(kRows)
                 .arg(exprs.join(QStringLiteral(", "))));
 
-    const qint64 heap0 = heapInUse();
+    const qint64 heap0 = bench::heapInUse();
     QElapsedTimer t;
     t.start();
     db::ResultSet result = c->query(QStringLiteral("SELECT * FROM wide"));
     const qint64 fetchNs = t.nsecsElapsed();
-    const qint64 resultBytes = heapInUse() - heap0;
+    const qint64 resultBytes = bench::heapInUse() - heap0;
 
-    SilentPrompter prompter;
+    core::ConsolePrompter prompter;
     QList<gui::GridColumn> columns;
     for (int i = 0; i < 60; ++i)
         columns.append(gui::GridColumn{names[i], QStringLiteral("Полоса %1|Столбец %2").arg(i / 10).arg(i), 80, true,
@@ -104,16 +73,16 @@ int main(int argc, char** argv)
     grid.resize(1600, 900);
     grid.show();
     app.processEvents();
-    PaintWatch watch;
+    bench::PaintWatch watch;
     grid.view()->viewport()->installEventFilter(&watch);
 
-    const qint64 heap1 = heapInUse();
+    const qint64 heap1 = bench::heapInUse();
     t.restart();
     grid.setResult(std::move(result));
     while (!watch.painted)
         app.processEvents();
     const qint64 paintNs = t.nsecsElapsed();
-    const qint64 gridBytes = heapInUse() - heap1;
+    const qint64 gridBytes = bench::heapInUse() - heap1;
 
     t.restart();
     grid.model()->setSort({{1, false}, {45, true}});
