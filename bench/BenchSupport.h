@@ -1,7 +1,11 @@
 #pragma once
 
+#include "db/Connection.h"
+#include "db/Schema.h"
+
 #include <QEvent>
 #include <QObject>
+#include <QTemporaryDir>
 #include <malloc.h>
 
 namespace bench {
@@ -23,5 +27,15 @@ public:
         return QObject::eventFilter(o, e);
     }
 };
+
+// A new Korvalis database on the embedded engine in the folder, open.
+inline std::unique_ptr<db::Connection> freshDatabase(const QTemporaryDir& dir)
+{
+    db::ConnectionSettings s;
+    s.engine = db::Engine::Sqlite;
+    s.database = dir.filePath(QStringLiteral("bench.db"));
+    db::createDatabase(s);
+    return db::connect(s);
+}
 
 } // namespace bench

@@ -47,11 +47,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    db::ConnectionSettings s;
-    s.engine = db::Engine::Sqlite;
-    s.database = dir.filePath(QStringLiteral("bench.db"));
-    db::createDatabase(s);
-    auto c = db::connect(s);
+    auto c = bench::freshDatabase(dir);
     fill(*c);
 
     core::ConsolePrompter prompter;
@@ -78,7 +74,7 @@ int main(int argc, char** argv)
     QProcess shell;
     shell.setStandardOutputFile(QProcess::nullDevice());
     t.restart();
-    shell.start(QStringLiteral("sqlite3"), {s.database, sql});
+    shell.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("bench.db")), sql});
     shell.waitForFinished(-1);
     const qint64 shellNs = t.nsecsElapsed();
 

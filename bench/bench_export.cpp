@@ -1,5 +1,6 @@
 // "Для МО" of a generated register against the sqlite3 shell running the same source query to
 // /dev/null: the ratio of wall times measured in one run (goal: at most 2).
+#include "BenchSupport.h"
 #include "SampleRegisters.h"
 #include "core/Prompter.h"
 #include "db/Connection.h"
@@ -19,11 +20,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int cases = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
-    db::ConnectionSettings s;
-    s.engine = db::Engine::Sqlite;
-    s.database = dir.filePath(QStringLiteral("bench.db"));
-    db::createDatabase(s);
-    auto c = db::connect(s);
+    auto c = bench::freshDatabase(dir);
     samples::SampleOptions o;
     o.completedCases = cases;
     const samples::SamplePair pair = samples::writeSamplePair(dir.path(), o);
@@ -37,7 +34,7 @@ int main(int argc, char* argv[])
     t.start();
     QProcess shell;
     shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {s.database});
+    shell.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("bench.db"))});
     shell.write(QStringLiteral(".parameter set :ID %1\n%2;\n").arg(id).arg(sql).toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(-1);

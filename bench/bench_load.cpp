@@ -1,9 +1,8 @@
 // Load of a generated register pair into a fresh SQLite database, against `xmllint --stream` reading
 // the same two files in the same run. Usage: bench_load [completed cases, default 100000]
+#include "BenchSupport.h"
 #include "SampleRegisters.h"
 #include "core/Prompter.h"
-#include "db/Schema.h"
-#include "db/sqlite/SqliteConnection.h"
 #include "intake/RegisterLoad.h"
 
 #include <QCoreApplication>
@@ -48,11 +47,7 @@ int main(int argc, char** argv)
     const qint64 before = peakKiB();
 
     const double reference = std::min(xmllintSeconds(p), xmllintSeconds(p));
-    db::ConnectionSettings s;
-    s.engine = db::Engine::Sqlite;
-    s.database = dir.filePath(QStringLiteral("bench.db"));
-    db::createDatabase(s);
-    auto c = db::SqliteConnection::open(s.database);
+    auto c = bench::freshDatabase(dir);
     core::NoProgress progress;
     QStringList lines{p.personalPath};
     QElapsedTimer t;

@@ -35,9 +35,5 @@ QString dateTimeText(const QDateTime& dt)
     return core::isoText(dt);
 }
 
-QDateTime parseDateTimeText(const QString& text)
-{
-    return core::Value(text).toDateTime();
-}
 
 } // namespace db

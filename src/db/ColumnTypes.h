@@ -15,7 +15,5 @@ DeclaredType declaredType(const QString& declaration);
 
 // Text form of a naive date-time as both engines store and compare it.
 QString dateTimeText(const QDateTime& dt);
-// Reads that form back, and the shorter ISO forms ("2020-01-05", "2020-01-05T10:00:00").
-QDateTime parseDateTimeText(const QString& text);
 
 } // namespace db

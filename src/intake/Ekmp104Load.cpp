@@ -1,8 +1,8 @@
 #include "intake/Ekmp104Load.h"
 
 #include "core/Error.h"
-#include "core/TextFile.h"
 #include "intake/BulkLoader.h"
+#include "intake/RegisterLoad.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +26,7 @@ void loadEkmp104(db::Connection& connection, core::Prompter& prompter, const QSt
         BulkLoader(connection, schema, {true, true, false}).load(*file);
         t.commit();
     } catch (const core::Error& e) {
-        if (!errorLogPath.isEmpty()) {
-            QDir().mkpath(QFileInfo(errorLogPath).absolutePath());
-            try {
-                core::saveFile(errorLogPath, (QDir::toNativeSeparators(*file) + QStringLiteral("\r\n") + e.message() +
-                                              QStringLiteral("\r\n"))
-                                                 .toUtf8());
-            } catch (const core::Error&) {
-            }
-        }
+        writeErrorLog(errorLogPath, *file, e.message());
         prompter.inform(QStringLiteral("Что-то пошло не так с загрузкой схемы!"));
     }
     prompter.information(QStringLiteral("ОК!"), QStringLiteral("Завершено!"));

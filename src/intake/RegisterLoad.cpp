@@ -52,6 +52,20 @@ QString defaultErrorLogPath()
         .filePath(QStringLiteral("Korvalis/error.log"));
 }
 
+void writeErrorLog(const QString& logPath, const QString& file, const QString& detail)
+{
+    if (logPath.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    try {
+        core::saveFile(logPath, QStringLiteral("%1\r\n%2\r\n%3\r\n")
+                                    .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
+                                         QDir::toNativeSeparators(file), detail)
+                                    .toUtf8());
+    } catch (const core::Error&) {
+    }
+}
+
 QString findMainFile(const QString& folder, const QString& filename1)
 {
     if (!isPlainFileName(filename1))
@@ -99,21 +113,6 @@ RegisterLoad::Look RegisterLoad::lookOf(const QString& line)
     if (line.contains(QLatin1String(" :")))
         return Look::Failure;
     return Look::Waiting;
-}
-
-void RegisterLoad::writeErrorLog(const QString& file, const QString& detail) const
-{
-    if (errorLogPath_.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(errorLogPath_).absolutePath());
-    try {
-        core::saveFile(errorLogPath_, QStringLiteral("%1\r\n%2\r\n%3\r\n")
-                                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
-                                               QDir::toNativeSeparators(file), detail)
-                                          .toUtf8());
-    } catch (const core::Error&) {
-        // The verdict is shown either way; a log that cannot be written is not a second failure.
-    }
 }
 
 void RegisterLoad::run(QStringList& lines, const std::function<void(int)>& changed)
@@ -165,7 +164,7 @@ QString RegisterLoad::loadOne(const QString& path)
         } catch (const XmlError&) {
             throw; // a broken file stops the run, as an unreadable one does
         } catch (const core::Error& e) {
-            writeErrorLog(path, e.message());
+            writeErrorLog(errorLogPath_, path, e.message());
             throw PairFailed{name + kPersonalFailed};
         }
 
@@ -191,7 +190,7 @@ QString RegisterLoad::loadOne(const QString& path)
         } catch (const XmlError&) {
             throw;
         } catch (const core::Error& e) {
-            writeErrorLog(mainPath, e.message());
+            writeErrorLog(errorLogPath_, mainPath, e.message());
             throw PairFailed{name + kMainFailed};
         }
     } catch (const PairFailed& f) {

@@ -33,7 +33,6 @@ public:
 
 private:
     QString loadOne(const QString& path);
-    void writeErrorLog(const QString& file, const QString& detail) const;
 
     db::Connection& connection_;
     core::Progress& progress_;
@@ -42,6 +41,9 @@ private:
 
 // error.log in the user's data folder (…/Korvalis/error.log), shared by the desktop and the command line.
 QString defaultErrorLogPath();
+// Replaces the log with the details of a failed load of `file`; an empty path writes nothing, and a log
+// that cannot be written is not a second failure.
+void writeErrorLog(const QString& logPath, const QString& file, const QString& detail);
 
 // The main file named by a personal-data file's FILENAME1, beside it, whatever the letter case of
 // its name and extension; empty when there is none or the name is not a plain file name.

@@ -21,22 +21,6 @@ bool isCp1251Name(const XML_Char* name)
     return n == "windows-1251" || n == "cp1251" || n == "x-cp1251";
 }
 
-int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
-{
-    if (!isCp1251Name(name))
-        return XML_STATUS_ERROR;
-    QByteArray bytes(128, Qt::Uninitialized);
-    for (int b = 0; b < 128; ++b)
-        bytes[b] = char(0x80 + b);
-    const QString high = core::decodeCp1251(bytes);
-    for (int b = 0; b < 256; ++b)
-        info->map[b] = b < 0x80 ? b : (high[b - 0x80].unicode() == 0xFFFD ? -1 : high[b - 0x80].unicode());
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
-}
-
 QByteArray declaredEncoding(QByteArrayView head)
 {
     const qsizetype end = head.indexOf("?>");
@@ -155,7 +139,7 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     QByteArray chunk = file.read(kChunk);
     const QByteArray declared = declaredEncoding(chunk);
     // Files are known that declare windows-1251 and hold UTF-8: read them as what they are.
-    const bool cp1251 = declared == "windows-1251" || declared == "cp1251";
+    const bool cp1251 = isCp1251Name(declared.constData());
     const bool utf8Body = cp1251 && looksLikeUtf8(chunk);
     // Windows-1251 goes to the parser already as UTF-8: its own path for other encodings is slower.
     const bool transcode = cp1251 && !utf8Body;
@@ -168,7 +152,6 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     XmlFeedAccess access{this, &handlers, nullptr, {}};
     XML_SetUserData(parser, &access);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetUnknownEncodingHandler(parser, &unknownEncoding, nullptr);
     XML_SetStartDoctypeDeclHandler(parser, [](void* d, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         static_cast<XmlFeedAccess*>(d)->halt(QStringLiteral("файл содержит объявление DTD; такие файлы не загружаются"));
     });

@@ -18,7 +18,7 @@ QDate dateArg(sqlite3_value* v)
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return {};
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return parseDateTimeText(QString::fromUtf8(text)).date();
+    return core::parseDateTime(QString::fromUtf8(text)).date();
 }
 
 // age(birth, on_date): whole years, as the server function of the same name.
@@ -96,7 +96,7 @@ Value readValue(sqlite3_stmt* stmt, int i, const DeclaredType& declared)
     default: {
         const QString text = columnText(stmt, i);
         if (declared.type == T::DateTime) {
-            const QDateTime dt = parseDateTimeText(text);
+            const QDateTime dt = core::parseDateTime(text);
             return dt.isValid() ? Value(dt) : Value(text);
         }
         if (declared.type == T::Decimal)
