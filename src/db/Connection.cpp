@@ -1,11 +1,56 @@
 #include "db/Connection.h"
 
 #include "db/Catalogue.h"
+#include "db/ColumnTypes.h"
 #include "db/Error.h"
 #include "db/odbc/OdbcConnection.h"
 #include "db/sqlite/SqliteConnection.h"
 
 namespace db {
+
+Cell cellOf(const core::Value& v, QByteArray& text)
+{
+    using T = core::Value::Type;
+    Cell c;
+    auto bytes = [&](QByteArrayView b, Cell::Kind kind = Cell::Kind::Text) {
+        c.kind = kind;
+        c.integer = text.size();
+        c.size = qint32(b.size());
+        text.append(b);
+    };
+    switch (v.type()) {
+    case T::Null: break;
+    case T::Integer: c.kind = Cell::Kind::Integer, c.integer = v.toInteger(); break;
+    case T::Double: c.kind = Cell::Kind::Real, c.real = v.toDouble(); break;
+    // Decimals and dates as the texts the engines read exactly.
+    case T::Decimal: bytes(v.toDecimal().toString().toLatin1()); break;
+    case T::DateTime: bytes(dateTimeText(v.toDateTime()).toLatin1()); break;
+    case T::Text: bytes(v.toText().toUtf8()); break;
+    case T::Bytes: bytes(v.toBytes(), Cell::Kind::Blob); break;
+    }
+    return c;
+}
+
+core::Value valueOf(const Cell& c, const QByteArray& text)
+{
+    switch (c.kind) {
+    case Cell::Kind::Null: return {};
+    case Cell::Kind::Integer: return core::Value(c.integer);
+    case Cell::Kind::Real: return core::Value(c.real);
+    case Cell::Kind::Text: return core::Value(QString::fromUtf8(text.constData() + c.integer, c.size));
+    case Cell::Kind::Blob: return core::Value(text.mid(c.integer, c.size));
+    }
+    return {};
+}
+
+void PreparedStatement::runCells(const Cell* cells, const QByteArray& text)
+{
+    std::vector<core::Value> values;
+    values.reserve(std::size_t(parameters_.size()));
+    for (qsizetype i = 0; i < parameters_.size(); ++i)
+        values.push_back(valueOf(cells[i], text));
+    run(values);
+}
 
 ResultSet Connection::query(const QString& sql, const Params& params, int timeoutSeconds)
 {

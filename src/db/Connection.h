@@ -12,6 +12,19 @@ namespace db {
 
 constexpr int kDefaultTimeoutSeconds = 240;
 
+// One value in the form the engine stores it, for bulk writes: texts are UTF-8 bytes kept in a
+// buffer beside the cells, so rows made in one thread are bound in another without conversions.
+struct Cell {
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    qint32 size = 0;     // Text, Blob: length in bytes
+    qint64 integer = 0;  // Integer: the value; Text, Blob: offset into the buffer
+    double real = 0;     // Real
+};
+// The cell of a value; a text value's bytes are appended to `text`.
+Cell cellOf(const core::Value& v, QByteArray& text);
+core::Value valueOf(const Cell& c, const QByteArray& text);
+
 // A statement prepared once and run many times (bulk work). Values are given in the order of
 // parameters(): the distinct ":NAME"s of the text, upper-cased, in order of first use.
 class PreparedStatement {
@@ -26,6 +39,8 @@ public:
         for (const auto& r : rows)
             run(r);
     }
+    // Runs once with the cells as the values, in the order of parameters(); texts lie in `text`.
+    virtual void runCells(const Cell* cells, const QByteArray& text);
 
 protected:
     QStringList parameters_;
@@ -62,6 +77,9 @@ public:
     qint64 execNamed(const QString& name, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
 
     bool inTransaction() const { return transactionDepth_ > 0; }
+    // True while no other connection can write until this one's transaction ends (SQLite's
+    // BEGIN IMMEDIATE); new keys can then be numbered by the writer instead of the server.
+    virtual bool writesAlone() const { return false; }
 
 protected:
     Connection() = default;

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace db {
 
@@ -21,12 +22,19 @@ QString quotedName(const QString& name)
 
 namespace {
 
-QString placeholders(qsizetype n)
+QString placeholders(qsizetype n, qsizetype from = 0)
 {
     QStringList p;
-    for (qsizetype i = 0; i < n; ++i)
+    for (qsizetype i = from; i < from + n; ++i)
         p.append(QStringLiteral(":P%1").arg(i));
     return p.join(QStringLiteral(", "));
+}
+
+// Rows per multi-row INSERT on SQLite: one statement run instead of many, within the 999
+// parameters every SQLite build accepts.
+qsizetype rowsPerStatement(qsizetype columns)
+{
+    return std::clamp<qsizetype>(999 / std::max<qsizetype>(columns, 1), 1, 64);
 }
 
 QString columnList(const QStringList& columns)
@@ -46,6 +54,8 @@ RowInserter::RowInserter(Connection& connection, const QString& table, const QSt
 {
     const QString into = QStringLiteral("INSERT INTO ") + quotedName(table) +
                          (columns.isEmpty() ? QString() : QStringLiteral(" (") + columnList(columns) + QLatin1Char(')'));
+    into_ = into;
+    columns_ = columns.size();
     const QString values = columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                                              : QStringLiteral(" VALUES (") + placeholders(columns.size()) + QLatin1Char(')');
     QString sql;
@@ -86,7 +96,54 @@ void RowInserter::flush()
         return;
     std::vector<std::vector<core::Value>> rows;
     rows.swap(held_); // a failed batch is not sent again
-    statement_->runMany(rows);
+    insertAll(rows);
+}
+
+bool RowInserter::severalAtOnce(std::size_t rows)
+{
+    const qsizetype per = rowsPerStatement(columns_);
+    if (key_ || columns_ == 0 || connection_.dialect() != Dialect::Sqlite || qsizetype(rows) < per)
+        return false;
+    if (!several_) {
+        QStringList tuples;
+        for (qsizetype r = 0; r < per; ++r)
+            tuples.append(QLatin1Char('(') + placeholders(columns_, r * columns_) + QLatin1Char(')'));
+        several_ = connection_.prepare(into_ + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")));
+    }
+    return true;
+}
+
+void RowInserter::insertCells(const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text)
+{
+    const std::size_t width = std::size_t(columns_);
+    std::size_t i = 0;
+    if (severalAtOnce(rows)) {
+        const std::size_t per = std::size_t(rowsPerStatement(columns_));
+        for (; i + per <= rows; i += per)
+            several_->runCells(cells.data() + i * width, text);
+    }
+    for (; i < rows; ++i)
+        statement_->runCells(cells.data() + i * width, text);
+}
+
+void RowInserter::insertAll(const std::vector<std::vector<core::Value>>& rows)
+{
+    if (!severalAtOnce(rows.size())) {
+        statement_->runMany(rows);
+        return;
+    }
+    const qsizetype per = rowsPerStatement(columns_);
+    std::vector<core::Value> values;
+    values.reserve(std::size_t(per * columns_));
+    std::size_t i = 0;
+    for (; i + std::size_t(per) <= rows.size(); i += std::size_t(per)) {
+        values.clear();
+        for (std::size_t r = i; r < i + std::size_t(per); ++r)
+            values.insert(values.end(), rows[r].begin(), rows[r].end());
+        several_->run(values);
+    }
+    for (; i < rows.size(); ++i)
+        statement_->run(rows[i]);
 }
 
 RowUpdater::RowUpdater(Connection& connection, const QString& table, const QStringList& columns,
@@ -104,6 +161,11 @@ void RowUpdater::update(qint64 key, std::vector<core::Value> values)
 {
     values.emplace_back(key);
     statement_->run(values);
+}
+
+void RowUpdater::updateCells(const std::vector<Cell>& cells, const QByteArray& text)
+{
+    statement_->runCells(cells.data(), text);
 }
 
 } // namespace db

@@ -24,10 +24,18 @@ public:
     void queue(std::vector<core::Value> values);
     // Sends the held rows; call before reading what they write.
     void flush();
+    // Writes the rows now, several to a statement where the engine gains by it (nothing is returned).
+    void insertAll(const std::vector<std::vector<core::Value>>& rows);
+    // The same for `rows` rows of cells, one cell per column, row after row; texts lie in `text`.
+    void insertCells(const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text);
 
 private:
+    bool severalAtOnce(std::size_t rows); // prepares the several-row statement when it pays
     Connection& connection_;
+    QString into_;        // INSERT INTO … (columns)
+    qsizetype columns_ = 0;
     std::unique_ptr<PreparedStatement> statement_;
+    std::unique_ptr<PreparedStatement> several_; // SQLite: one statement for kSeveral rows
     std::unique_ptr<PreparedStatement> lastKey_; // for drivers that do not return the inserted row
     bool key_;
     std::vector<std::vector<core::Value>> held_;
@@ -38,6 +46,8 @@ class RowUpdater {
 public:
     RowUpdater(Connection& connection, const QString& table, const QStringList& columns, const QString& keyColumn);
     void update(qint64 key, std::vector<core::Value> values);
+    // The values as cells, the key's last; texts lie in `text`.
+    void updateCells(const std::vector<Cell>& cells, const QByteArray& text);
 
 private:
     std::unique_ptr<PreparedStatement> statement_;

@@ -7,8 +7,16 @@
 #include "intake/XmlFeed.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace intake {
@@ -20,15 +28,35 @@ namespace {
 struct ColumnInfo {
     QString name;
     db::DeclaredType type;
+    bool hasDefault = false;
+};
+
+// A column the file does not fill: a constant, or the key of an enclosing row of another table.
+struct Extra {
+    QString table;
+    QString column;
+    Value constant;
+    QString ancestor;
 };
 
 struct TableInfo {
     QString name;
     std::vector<ColumnInfo> columns;
+    std::vector<std::pair<int, const Extra*>> extras; // column index (-1: missing), what fills it
     int identity = -1; // index of the identity column
+    bool anyDefault = false;
+    // When keys are numbered here: the next key, and the rows waiting for their batch, a cell per
+    // column each (`heldGiven`: whether the file gave it; a column with a default is left out otherwise).
+    qint64 nextKey = 1;
+    std::vector<db::Cell> heldCells;
+    std::vector<char> heldGiven;
+    QByteArray heldText;
+    std::size_t heldCount = 0;
+    qint64 written = 0;
     // Prepared writers by the column set they write.
     std::map<std::vector<int>, std::unique_ptr<db::RowInserter>> inserters;
     std::map<std::vector<int>, std::unique_ptr<db::RowUpdater>> updaters;
+    db::RowInserter* lastQueued = nullptr; // the one holding rows, when rows are held
 
     int column(const QString& n) const
     {
@@ -43,6 +71,9 @@ struct TableInfo {
 
 using Values = std::vector<std::pair<int, Value>>; // column index, value
 
+// Where a cell of a row stands (keys numbered here).
+enum Given : char { kAbsent = 0, kSent = 1, kFresh = 2 };
+
 struct Row {
     const MappingNode* node = nullptr;
     TableInfo* table = nullptr;
@@ -51,13 +82,31 @@ struct Row {
     Values written;
     bool inserted = false;
     qint64 key = -1;
+    // Keys numbered here: every column's cell, texts in `text`; where it waits for its batch.
+    std::vector<db::Cell> cells;
+    std::vector<char> given;
+    QByteArray text;
+    bool fresh = false; // cells given since the row was written
+    std::size_t heldIndex = 0;
+    quint64 heldBatch = 0;
 };
+
+// Work for the database, made while reading: rows of one table for one statement, or the later
+// fields of one row already sent (`updateKey`; its cells end with the key).
+struct Op {
+    TableInfo* table = nullptr;
+    std::vector<int> columns;
+    std::vector<db::Cell> cells;
+    QByteArray text;
+    std::size_t rows = 0;
+    qint64 updateKey = -1;
+};
+using Batch = std::vector<Op>;
 
 struct Frame {
     const MappingNode* node = nullptr; // nullptr: passed over with everything inside
     Row* row = nullptr;                // the row fields of this element go to
     bool ownsRow = false;
-    QByteArray text;
     std::size_t cursor = 0; // where the last child was found: files follow the schema's order
 };
 
@@ -110,6 +159,101 @@ void walk(const MappingNode& n, F& f)
         walk(*c, f);
 }
 
+constexpr std::size_t kHeldRows = 2000;
+
+// Batches from the reading thread to the database's, a few at a time so memory stays flat.
+class Pipe {
+public:
+    bool push(Batch&& b)
+    {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return cancelled_ || queue_.size() < kDepth; });
+        if (cancelled_)
+            return false;
+        queue_.push_back(std::move(b));
+        changed_.notify_all();
+        return true;
+    }
+    std::optional<Batch> pop()
+    {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return cancelled_ || closed_ || !queue_.empty(); });
+        if (cancelled_ || queue_.empty())
+            return std::nullopt;
+        Batch b = std::move(queue_.front());
+        queue_.pop_front();
+        changed_.notify_all();
+        return b;
+    }
+    void close() { set(closed_); }
+    void cancel() { set(cancelled_); }
+
+private:
+    void set(bool& flag)
+    {
+        std::lock_guard lock(m_);
+        flag = true;
+        changed_.notify_all();
+    }
+    static constexpr std::size_t kDepth = 4;
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::deque<Batch> queue_;
+    bool closed_ = false;
+    bool cancelled_ = false;
+};
+
+struct Cancelled {};
+
+QByteArrayView trimmedAscii(QByteArrayView v)
+{
+    auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!v.isEmpty() && space(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && space(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool isAscii(QByteArrayView v)
+{
+    return std::all_of(v.begin(), v.end(), [](char ch) { return uchar(ch) < 0x80; });
+}
+
+// Whole decimal numbers of up to 18 digits, as QString::toLongLong reads them.
+std::optional<qint64> plainInteger(QByteArrayView v)
+{
+    bool negative = false;
+    if (!v.isEmpty() && (v.front() == '-' || v.front() == '+'))
+        negative = v.front() == '-', v = v.sliced(1);
+    if (v.isEmpty() || v.size() > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (char ch : v) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        n = n * 10 + (ch - '0');
+    }
+    return negative ? -n : n;
+}
+
+int twoDigits(const char* p) { return (p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
+
+// "YYYY-MM-DD", the form registers use, straight to the stored text; nullopt for anything else.
+std::optional<std::array<char, 23>> plainDate(QByteArrayView v)
+{
+    if (v.size() != 10 || v[4] != '-' || v[7] != '-')
+        return std::nullopt;
+    const int hi = twoDigits(v.data()), lo = twoDigits(v.data() + 2), m = twoDigits(v.data() + 5), d = twoDigits(v.data() + 8);
+    if (hi < 0 || lo < 0 || m < 0 || d < 0 || !QDate::isValid(hi * 100 + lo, m, d))
+        return std::nullopt;
+    std::array<char, 23> out{};
+    std::copy(v.begin(), v.end(), out.begin());
+    const char midnight[] = " 00:00:00.000";
+    std::copy(midnight, midnight + 13, out.begin() + 10);
+    return out;
+}
+
 } // namespace
 
 struct BulkLoader::Impl {
@@ -117,18 +261,31 @@ struct BulkLoader::Impl {
     const MappingSchema& schema;
     BulkLoadOptions options;
     std::unordered_map<QString, std::unique_ptr<TableInfo>> tables; // by lower-case name
+    std::deque<Extra> extras;
     // Caches per schema node: the work per element must not grow with the schema.
     QHash<const MappingNode*, TableInfo*> nodeTable;
     QHash<const MappingNode*, int> nodeColumn; // -2: identity, left to the server
     QHash<const MappingNode*, bool> nodeNeedsKey;
     BulkLoadResult result;
-    qint64 line = 0;
+    const XmlFeed* feed = nullptr;
+    // Keys numbered here (the transaction keeps other writers out): the file is read in a thread
+    // of its own, rows wait for a batch, and batches go parents first, in the order their tables
+    // were first written, to this thread, which only binds and runs statements.
+    bool numberHere = false;
+    bool frozen = false; // while reading in that thread: the caches are complete, no database there
+    std::vector<TableInfo*> heldOrder;
+    std::size_t heldRows = 0;
+    quint64 batch = 1;
+    Batch updates; // later fields of rows already sent, for the next batch
+    std::function<void(Batch&&)> deliver;
+    QHash<const MappingNode*, std::vector<std::pair<int, int>>> nodeLinks; // parent's column, own column
+    QHash<const MappingNode*, std::vector<int>> nodeNulls;                 // KeepNulls: the schema's columns
 
     Impl(db::Connection& c, const MappingSchema& s, BulkLoadOptions o) : c(c), schema(s), options(o) {}
 
     [[noreturn]] void fail(const QString& what) const
     {
-        throw core::Error(QStringLiteral("строка %1: %2").arg(line).arg(what));
+        throw core::Error(QStringLiteral("строка %1: %2").arg(feed ? feed->line() : 0).arg(what));
     }
 
     template <typename F>
@@ -144,6 +301,8 @@ struct BulkLoader::Impl {
         auto it = tables.find(key);
         if (it != tables.end())
             return *it->second;
+        if (frozen)
+            fail(QStringLiteral("в базе нет таблицы %1").arg(name));
         auto info = std::make_unique<TableInfo>(describe(name));
         if (info->columns.empty()) {
             if (!options.schemaGen)
@@ -166,13 +325,25 @@ struct BulkLoader::Impl {
 
     TableInfo describe(const QString& name)
     {
+        TableInfo t = describeColumns(name);
+        for (const Extra& e : extras) {
+            if (e.table.compare(name, Qt::CaseInsensitive) == 0)
+                t.extras.emplace_back(t.column(e.column), &e);
+        }
+        return t;
+    }
+
+    TableInfo describeColumns(const QString& name)
+    {
         TableInfo t;
         t.name = name;
         const db::ResultSet r = c.queryNamed(QStringLiteral("table_columns"), {{QStringLiteral("TABLE"), name}});
         for (int i = 0; i < r.rowCount(); ++i) {
             if (r.value(i, u"is_identity").toInteger() != 0)
                 t.identity = int(t.columns.size());
-            t.columns.push_back({r.value(i, u"name").toText(), db::declaredType(r.value(i, u"type").toText())});
+            t.columns.push_back({r.value(i, u"name").toText(), db::declaredType(r.value(i, u"type").toText()),
+                                 r.value(i, u"has_default").toInteger() != 0});
+            t.anyDefault = t.anyDefault || t.columns.back().hasDefault;
         }
         return t;
     }
@@ -211,7 +382,7 @@ struct BulkLoader::Impl {
             return *it;
         int col = t.column(field.column);
         if (col < 0) {
-            if (!options.schemaGen)
+            if (!options.schemaGen || frozen)
                 fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, field.column));
             for (auto& [columns, inserter] : t.inserters)
                 inserter->flush(); // held rows go with the statements made for the old columns
@@ -220,8 +391,11 @@ struct BulkLoader::Impl {
             TableInfo fresh = describe(t.name);
             t.columns = std::move(fresh.columns);
             t.identity = fresh.identity;
+            t.anyDefault = fresh.anyDefault;
+            t.extras = std::move(fresh.extras);
             t.inserters.clear();
             t.updaters.clear();
+            t.lastQueued = nullptr;
             col = t.column(field.column);
         }
         if (!options.keepIdentity && col == t.identity)
@@ -304,6 +478,23 @@ struct BulkLoader::Impl {
         return nullptr;
     }
 
+    // The columns of the row the file does not fill, with their values (enclosing rows are written already).
+    template <typename F>
+    void forEachExtra(const Row& row, F f)
+    {
+        const TableInfo& t = *row.table;
+        for (const auto& [col, e] : t.extras) {
+            if (col < 0)
+                fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, e->column));
+            if (e->ancestor.isEmpty()) {
+                f(col, e->constant);
+                continue;
+            }
+            Row* a = ancestor(row.parent, e->ancestor);
+            f(col, a ? Value(a->key) : Value());
+        }
+    }
+
     static const Value* valueOf(const Values& values, int col)
     {
         for (const auto& [index, value] : values) {
@@ -333,6 +524,10 @@ struct BulkLoader::Impl {
 
     void insert(Row& row)
     {
+        if (numberHere) {
+            insertHere(row);
+            return;
+        }
         TableInfo& t = *row.table;
         // The keys this row takes from the rows it lies in.
         for (const Relationship& rel : row.node->relationships) {
@@ -352,6 +547,15 @@ struct BulkLoader::Impl {
                 fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, rel.childKey));
             row.pending.emplace_back(col, key);
         }
+        forEachExtra(row, [&](int col, const Value& v) {
+            for (auto& [index, value] : row.pending) {
+                if (index == col) {
+                    value = v;
+                    return;
+                }
+            }
+            row.pending.emplace_back(col, v);
+        });
         if (options.keepNulls) {
             for (const QString& column : schema.columnsOf(row.node->relation)) {
                 const int col = t.column(column);
@@ -369,6 +573,10 @@ struct BulkLoader::Impl {
         auto& inserter = t.inserters[signature];
         if (!inserter)
             inserter = std::make_unique<db::RowInserter>(c, t.name, names(t, columns), key ? t.identityName() : QString());
+        // Rows of other column sets held for this table go first: the table keeps the file's order.
+        if (t.lastQueued && t.lastQueued != inserter.get())
+            t.lastQueued->flush();
+        t.lastQueued = key ? nullptr : inserter.get();
         if (key)
             row.key = inserter->insert(values);
         else
@@ -383,6 +591,10 @@ struct BulkLoader::Impl {
     {
         if (!row.inserted) {
             insert(row);
+            return;
+        }
+        if (numberHere) {
+            completeHere(row);
             return;
         }
         if (row.pending.empty())
@@ -400,6 +612,331 @@ struct BulkLoader::Impl {
         std::move(row.pending.begin(), row.pending.end(), std::back_inserter(row.written));
         row.pending.clear();
     }
+
+    // ---- Keys numbered here ----
+
+    // Before reading in another thread: every table and column the schema names, looked up (or
+    // made, with SchemaGen) now, and each table's next key; what is missing fails when the file
+    // reaches it, as it does otherwise.
+    void resolveAll()
+    {
+        forEachNode([&](const MappingNode& n) {
+            try {
+                if (n.row) {
+                    TableInfo& t = tableOf(n);
+                    std::vector<std::pair<int, int>> links;
+                    for (const Relationship& rel : n.relationships) {
+                        int parentCol = -1;
+                        try {
+                            parentCol = table(rel.parent).column(rel.parentKey);
+                        } catch (const core::Error&) {
+                        }
+                        links.emplace_back(parentCol, t.column(rel.childKey));
+                    }
+                    nodeLinks.insert(&n, std::move(links));
+                    if (options.keepNulls) {
+                        std::vector<int> cols;
+                        for (const QString& column : schema.columnsOf(n.relation)) {
+                            const int col = t.column(column);
+                            if (col >= 0 && (options.keepIdentity || col != t.identity))
+                                cols.push_back(col);
+                        }
+                        nodeNulls.insert(&n, std::move(cols));
+                    }
+                } else if (n.isField() && n.mapped) {
+                    columnOf(table(n.relation), n);
+                }
+            } catch (const core::Error&) {
+            }
+        });
+        for (auto& [name, t] : tables) {
+            t->heldCells.clear();
+            t->heldGiven.clear();
+            t->heldText.clear();
+            t->heldCount = 0;
+            t->written = 0;
+            if (t->identity >= 0)
+                readNextKey(*t);
+        }
+        heldOrder.clear();
+        heldRows = 0;
+        updates.clear();
+        ++batch;
+        frozen = true;
+    }
+
+    // The key SQLite would give the table's next row: past the largest ever given and the largest there.
+    void readNextKey(TableInfo& t)
+    {
+        const bool sequence =
+            c.query(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'")).value(0, 0).toInteger() > 0;
+        const QString ever = sequence ? QStringLiteral("(SELECT seq FROM sqlite_sequence WHERE name = :T)") : QStringLiteral("0");
+        t.nextKey = c.query(QStringLiteral("SELECT max(COALESCE(%1, 0), COALESCE((SELECT max(%2) FROM %3), 0)) + 1")
+                                .arg(ever, db::quotedName(t.identityName()), db::quotedName(t.name)),
+                            sequence ? db::Params{{QStringLiteral("T"), t.name}} : db::Params{})
+                        .value(0, 0)
+                        .toInteger();
+    }
+
+    static db::Cell putText(Row& row, QByteArrayView bytes)
+    {
+        db::Cell c;
+        c.kind = db::Cell::Kind::Text;
+        c.integer = row.text.size();
+        c.size = qint32(bytes.size());
+        row.text.append(bytes);
+        return c;
+    }
+
+    static QByteArrayView textOf(const Row& row, const db::Cell& c)
+    {
+        return QByteArrayView(row.text.constData() + c.integer, c.size);
+    }
+
+    // The common forms straight from the file's bytes; anything else as the other path reads it.
+    db::Cell encode(Row& row, const TableInfo& t, const ColumnInfo& col, QByteArrayView bytes) const
+    {
+        using T = Value::Type;
+        if (col.type.type == T::Text)
+            return putText(row, bytes);
+        const QByteArrayView v = trimmedAscii(bytes);
+        if (isAscii(v)) {
+            if (v.isEmpty())
+                return {};
+            if (col.type.type == T::Integer) {
+                if (const auto n = plainInteger(v)) {
+                    db::Cell c;
+                    c.kind = db::Cell::Kind::Integer;
+                    c.integer = *n;
+                    return c;
+                }
+            } else if (col.type.type == T::DateTime) {
+                if (const auto d = plainDate(v))
+                    return putText(row, QByteArrayView(d->data(), qsizetype(d->size())));
+            }
+        }
+        return db::cellOf(convert(t, col, QString::fromUtf8(bytes)), row.text);
+    }
+
+    void setBytes(Row& row, const MappingNode& field, QByteArrayView bytes)
+    {
+        TableInfo& t = *row.table;
+        const int col = columnOf(t, field);
+        if (col < 0)
+            return;
+        const ColumnInfo& info = t.columns[std::size_t(col)];
+        db::Cell& cell = row.cells[std::size_t(col)];
+        char& given = row.given[std::size_t(col)];
+        if (given != kAbsent) {
+            // A repeated element: its values joined by commas.
+            if (info.type.type != Value::Type::Text || cell.kind != db::Cell::Kind::Text)
+                return;
+            const QByteArray joined = textOf(row, cell).toByteArray() + ',' + bytes.toByteArray();
+            cell = putText(row, joined);
+        } else {
+            cell = encode(row, t, info, bytes);
+        }
+        given = kFresh;
+        row.fresh = true;
+    }
+
+    void give(Row& row, int col, const db::Cell& c)
+    {
+        row.cells[std::size_t(col)] = c;
+        row.given[std::size_t(col)] = kFresh;
+    }
+
+    void insertHere(Row& row)
+    {
+        TableInfo& t = *row.table;
+        const auto links = nodeLinks.constFind(row.node);
+        for (std::size_t i = 0; i < row.node->relationships.size(); ++i) {
+            const Relationship& rel = row.node->relationships[i];
+            Row* parent = ancestor(row.parent, rel.parent);
+            if (!parent)
+                fail(QStringLiteral("элемент %1 не лежит в строке таблицы %2").arg(row.node->name, rel.parent));
+            if (!parent->inserted)
+                insertHere(*parent);
+            const auto [parentCol, col] = links != nodeLinks.cend() ? (*links)[i] : std::pair{-1, -1};
+            if (col < 0)
+                fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, rel.childKey));
+            db::Cell key;
+            if (parentCol >= 0 && parentCol == parent->table->identity && !options.keepIdentity) {
+                key.kind = db::Cell::Kind::Integer;
+                key.integer = parent->key;
+            } else if (parentCol >= 0 && parent->given[std::size_t(parentCol)] != kAbsent) {
+                key = parent->cells[std::size_t(parentCol)];
+                if (key.kind == db::Cell::Kind::Text || key.kind == db::Cell::Kind::Blob) {
+                    const qint64 at = row.text.size();
+                    row.text.append(textOf(*parent, key));
+                    key.integer = at;
+                }
+            }
+            give(row, col, key);
+        }
+        forEachExtra(row, [&](int col, const Value& v) { give(row, col, db::cellOf(v, row.text)); });
+        if (options.keepNulls) {
+            for (int col : nodeNulls.value(row.node)) {
+                if (row.given[std::size_t(col)] == kAbsent)
+                    give(row, col, {});
+            }
+        }
+        if (t.identity >= 0) {
+            db::Cell& id = row.cells[std::size_t(t.identity)];
+            if (row.given[std::size_t(t.identity)] != kAbsent && id.kind == db::Cell::Kind::Integer) {
+                row.key = id.integer; // kept from the file
+                t.nextKey = std::max(t.nextKey, row.key + 1);
+            } else {
+                row.key = t.nextKey++;
+                db::Cell k;
+                k.kind = db::Cell::Kind::Integer;
+                k.integer = row.key;
+                give(row, t.identity, k);
+            }
+        }
+        if (std::find(heldOrder.begin(), heldOrder.end(), &t) == heldOrder.end())
+            heldOrder.push_back(&t);
+        const qint64 base = t.heldText.size();
+        t.heldText.append(row.text);
+        for (std::size_t col = 0; col < t.columns.size(); ++col) {
+            db::Cell c = row.cells[col];
+            if (c.kind == db::Cell::Kind::Text || c.kind == db::Cell::Kind::Blob)
+                c.integer += base;
+            t.heldCells.push_back(c);
+            t.heldGiven.push_back(row.given[col] != kAbsent);
+            if (row.given[col] == kFresh)
+                row.given[col] = kSent;
+        }
+        row.heldIndex = t.heldCount++;
+        row.heldBatch = batch;
+        row.fresh = false;
+        row.inserted = true;
+        ++t.written;
+        if (++heldRows >= kHeldRows)
+            sendHeld();
+    }
+
+    // Fields that came after the row's children: they join its insert while it waits for its
+    // batch, else they go as an update.
+    void completeHere(Row& row)
+    {
+        if (!row.fresh)
+            return;
+        TableInfo& t = *row.table;
+        const bool held = row.heldBatch == batch;
+        if (!held && t.identity < 0)
+            fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(t.name));
+        Op op;
+        op.table = &t;
+        op.updateKey = row.key;
+        const std::size_t base = row.heldIndex * t.columns.size();
+        for (std::size_t col = 0; col < t.columns.size(); ++col) {
+            if (row.given[col] != kFresh)
+                continue;
+            row.given[col] = kSent;
+            db::Cell c = row.cells[col];
+            const bool bytes = c.kind == db::Cell::Kind::Text || c.kind == db::Cell::Kind::Blob;
+            if (held) {
+                if (bytes) {
+                    const qint64 at = t.heldText.size();
+                    t.heldText.append(textOf(row, c));
+                    c.integer = at;
+                }
+                t.heldCells[base + col] = c;
+                t.heldGiven[base + col] = 1;
+            } else {
+                if (bytes) {
+                    const qint64 at = op.text.size();
+                    op.text.append(textOf(row, c));
+                    c.integer = at;
+                }
+                op.columns.push_back(int(col));
+                op.cells.push_back(c);
+            }
+        }
+        row.fresh = false;
+        if (held)
+            return;
+        db::Cell key;
+        key.kind = db::Cell::Kind::Integer;
+        key.integer = row.key;
+        op.cells.push_back(key);
+        updates.push_back(std::move(op));
+        if (++heldRows >= kHeldRows)
+            sendHeld();
+    }
+
+    // The held rows as a batch, parents first. A row that leaves out a column with a default goes
+    // without that column, so the default applies.
+    void sendHeld()
+    {
+        Batch b;
+        for (TableInfo* t : heldOrder) {
+            if (t->heldCount == 0)
+                continue;
+            const std::size_t width = t->columns.size();
+            if (!t->anyDefault) {
+                Op op;
+                op.table = t;
+                op.columns.resize(width);
+                std::iota(op.columns.begin(), op.columns.end(), 0);
+                op.cells = std::move(t->heldCells);
+                op.text = std::move(t->heldText);
+                op.rows = t->heldCount;
+                b.push_back(std::move(op));
+            } else {
+                for (std::size_t r = 0; r < t->heldCount; ++r) {
+                    std::vector<int> columns;
+                    for (std::size_t col = 0; col < width; ++col) {
+                        if (!t->columns[col].hasDefault || t->heldGiven[r * width + col])
+                            columns.push_back(int(col));
+                    }
+                    if (b.empty() || b.back().table != t || b.back().updateKey >= 0 || b.back().columns != columns) {
+                        Op op;
+                        op.table = t;
+                        op.columns = std::move(columns);
+                        op.text = t->heldText;
+                        b.push_back(std::move(op));
+                    }
+                    Op& op = b.back();
+                    for (int col : op.columns)
+                        op.cells.push_back(t->heldCells[r * width + std::size_t(col)]);
+                    ++op.rows;
+                }
+            }
+            t->heldCells.clear();
+            t->heldGiven.clear();
+            t->heldText.clear();
+            t->heldCount = 0;
+        }
+        std::move(updates.begin(), updates.end(), std::back_inserter(b));
+        updates.clear();
+        heldRows = 0;
+        ++batch;
+        if (!b.empty())
+            deliver(std::move(b));
+    }
+
+    // On the database's side: binding and running only.
+    void execute(Batch& b)
+    {
+        for (Op& op : b) {
+            TableInfo& t = *op.table;
+            if (op.updateKey >= 0) {
+                auto& updater = t.updaters[op.columns];
+                if (!updater)
+                    updater = std::make_unique<db::RowUpdater>(c, t.name, names(t, op.columns), t.identityName());
+                updater->updateCells(op.cells, op.text);
+                continue;
+            }
+            std::vector<int> signature = op.columns;
+            signature.push_back(0);
+            auto& inserter = t.inserters[signature];
+            if (!inserter)
+                inserter = std::make_unique<db::RowInserter>(c, t.name, names(t, op.columns), QString());
+            inserter->insertCells(op.cells, op.rows, op.text);
+        }
+    }
 };
 
 BulkLoader::BulkLoader(db::Connection& connection, const MappingSchema& schema, BulkLoadOptions options)
@@ -409,20 +946,65 @@ BulkLoader::BulkLoader(db::Connection& connection, const MappingSchema& schema, 
 
 BulkLoader::~BulkLoader() = default;
 
+void BulkLoader::setConstant(const QString& table, const QString& column, const core::Value& value)
+{
+    d_->extras.push_back({table, column, value, {}});
+}
+
+void BulkLoader::setAncestorKey(const QString& table, const QString& column, const QString& ancestorTable)
+{
+    d_->extras.push_back({table, column, {}, ancestorTable});
+}
+
 BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, QString>>& rootAttributes,
                                 core::Progress* progress)
 {
     Impl& d = *d_;
     d.result = {};
     std::vector<Frame> stack;
-    std::deque<Row> rows; // stable addresses; rows are dropped when their element ends
+    std::deque<Row> rows;   // stable addresses; rows are dropped when their element ends
+    std::vector<Row> spare; // dropped rows, whose buffers the next rows reuse
+    QByteArray fieldText;   // fields hold no fields: one buffer serves them all
     XmlFeed feed(path);
+    d.feed = &feed;
+    d.numberHere = d.c.writesAlone() && d.c.dialect() == db::Dialect::Sqlite;
     bool rootSeen = false;
     Row* rootRow = nullptr;
 
+    auto setText = [&](Row& row, const MappingNode& field, const QString& text) {
+        if (d.numberHere)
+            d.setBytes(row, field, text.toUtf8());
+        else
+            d.setValue(row, field, text);
+    };
+    auto newRow = [&](const MappingNode* node, Row* parent) -> Row& {
+        TableInfo* table = &d.tableOf(*node);
+        if (spare.empty()) {
+            rows.emplace_back();
+        } else {
+            rows.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+        Row& r = rows.back();
+        r.node = node;
+        r.table = table;
+        r.parent = parent;
+        r.pending.clear();
+        r.written.clear();
+        r.inserted = false;
+        r.key = -1;
+        r.fresh = false;
+        r.heldBatch = 0;
+        if (d.numberHere) {
+            r.cells.assign(table->columns.size(), db::Cell{});
+            r.given.assign(table->columns.size(), kAbsent);
+            r.text.resize(0);
+        }
+        return r;
+    };
+
     XmlFeed::Handlers h;
     h.start = [&](const char* rawName, const char** atts) {
-        d.line = feed.line();
         const MappingNode* node = nullptr;
         Row* row = nullptr;
         if (stack.empty()) {
@@ -439,22 +1021,23 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
             if (node && !node->mapped)
                 node = nullptr;
         }
-        Frame f{node, row, false, {}};
+        Frame f{node, row, false};
         if (node && node->row) {
             // A child row starts: the rows it lies in are written now, so it can take their keys.
             for (Row* r = row; r && !r->inserted; r = r->parent)
                 d.insert(*r);
-            rows.push_back(Row{node, &d.tableOf(*node), row, {}, {}, false, -1});
-            f.row = &rows.back();
+            f.row = &newRow(node, row);
             f.ownsRow = true;
             if (stack.empty())
                 rootRow = f.row;
         }
-        if (node && !node->isField()) {
+        if (node && node->isField()) {
+            fieldText.resize(0);
+        } else if (node) {
             auto attribute = [&](const QString& an, const QString& av) {
                 const MappingNode* a = node->attributeNamed(an);
                 if (a && a->mapped && f.row)
-                    d.setValue(*f.row, *a, av);
+                    setText(*f.row, *a, av);
             };
             for (const char** a = atts; a && *a; a += 2)
                 attribute(QString::fromUtf8(a[0]), QString::fromUtf8(a[1]));
@@ -463,36 +1046,93 @@ BulkLoadResult BulkLoader::load(const QString& path, const QList<QPair<QString, 
                     attribute(an, av);
             }
         }
-        stack.push_back(std::move(f));
+        stack.push_back(f);
     };
     h.text = [&](const char* s, int len) {
-        Frame& f = stack.back();
+        const Frame& f = stack.back();
         if (f.node && f.node->isField())
-            f.text.append(s, len);
+            fieldText.append(s, len);
     };
     h.end = [&](const char*) {
-        d.line = feed.line();
-        Frame f = std::move(stack.back());
+        const Frame f = stack.back();
         stack.pop_back();
         if (f.node && f.node->isField() && f.row) {
-            d.setValue(*f.row, *f.node, QString::fromUtf8(f.text));
+            if (d.numberHere)
+                d.setBytes(*f.row, *f.node, fieldText);
+            else
+                d.setValue(*f.row, *f.node, QString::fromUtf8(fieldText));
         } else if (f.ownsRow) {
             d.complete(*f.row);
             // Rows end in reverse order of their start: only the open chain is held, whatever the file's size.
-            if (f.row != rootRow && !rows.empty() && &rows.back() == f.row)
+            if (f.row != rootRow && !rows.empty() && &rows.back() == f.row) {
+                spare.push_back(std::move(rows.back()));
                 rows.pop_back();
+            }
         }
     };
 
     if (progress)
         progress->begin(QString(), 0);
-    feed.read(h, [&](qint64 done, qint64 total) {
-        if (progress)
-            progress->advance(total > 0 ? done * 100 / total : 0);
-    });
-    for (auto& [name, table] : d.tables) {
-        for (auto& [columns, inserter] : table->inserters)
-            inserter->flush();
+    if (d.numberHere) {
+        d.resolveAll();
+        Pipe pipe;
+        d.deliver = [&](Batch&& b) {
+            if (!pipe.push(std::move(b)))
+                throw Cancelled{};
+        };
+        std::atomic<qint64> percent{0};
+        std::exception_ptr readError;
+        std::thread reader([&] {
+            try {
+                feed.read(h, [&](qint64 done, qint64 total) { percent = total > 0 ? done * 100 / total : 0; });
+                d.sendHeld();
+                pipe.close();
+            } catch (const Cancelled&) {
+            } catch (...) {
+                readError = std::current_exception();
+                pipe.cancel();
+            }
+        });
+        auto stopReading = [&] {
+            pipe.cancel();
+            reader.join();
+            d.frozen = false;
+            d.deliver = nullptr;
+        };
+        try {
+            while (std::optional<Batch> b = pipe.pop()) {
+                d.execute(*b);
+                if (progress)
+                    progress->advance(percent);
+            }
+        } catch (...) {
+            stopReading();
+            d.feed = nullptr;
+            throw;
+        }
+        stopReading();
+        d.feed = nullptr;
+        if (readError)
+            std::rethrow_exception(readError);
+        for (auto& [name, t] : d.tables) {
+            if (t->written > 0)
+                d.result.rows[t->name] += t->written;
+        }
+    } else {
+        try {
+            feed.read(h, [&](qint64 done, qint64 total) {
+                if (progress)
+                    progress->advance(total > 0 ? done * 100 / total : 0);
+            });
+        } catch (...) {
+            d.feed = nullptr;
+            throw;
+        }
+        d.feed = nullptr;
+        for (auto& [name, table] : d.tables) {
+            for (auto& [columns, inserter] : table->inserters)
+                inserter->flush();
+        }
     }
     if (progress)
         progress->end();

@@ -34,6 +34,11 @@ public:
     BulkLoader(db::Connection& connection, const MappingSchema& schema, BulkLoadOptions options = {});
     ~BulkLoader();
 
+    // Values the file does not carry, for every row of `table`: a constant, or the key of the row of
+    // `ancestorTable` the row lies in. Given before load().
+    void setConstant(const QString& table, const QString& column, const core::Value& value);
+    void setAncestorKey(const QString& table, const QString& column, const QString& ancestorTable);
+
     // `rootAttributes` are taken as if the root element carried them (the file is not rewritten).
     BulkLoadResult load(const QString& path, const QList<QPair<QString, QString>>& rootAttributes = {},
                         core::Progress* progress = nullptr);

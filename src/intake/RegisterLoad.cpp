@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <future>
 
 namespace intake {
 
@@ -37,6 +38,16 @@ std::optional<QString> mappingSchema(db::Connection& c, const QString& version, 
     if (r.rowCount() != 1)
         return std::nullopt;
     return r.value(0, 0).toText();
+}
+
+// "YYYY MM", or null when the register names no period.
+core::Value registerPeriod(const QString& year, const QString& month)
+{
+    bool yearOk = false, monthOk = false;
+    const int y = year.toInt(&yearOk), m = month.toInt(&monthOk);
+    if (!yearOk || !monthOk)
+        return {};
+    return core::Value(QStringLiteral("%1 %2").arg(y).arg(m, 2, 10, QLatin1Char('0')));
 }
 
 // A failure inside a pair: rolls the pair back and carries its verdict.
@@ -156,6 +167,8 @@ QString RegisterLoad::loadOne(const QString& path)
     if (!personalSchema)
         return name + kNoSchema + personalVersion;
 
+    // The main file's fingerprint is read while the personal data load.
+    std::future<QString> mainMd5 = std::async(std::launch::async, [mainPath] { return core::fileFingerprint(mainPath); });
     try {
         qint64 zglvKey = -1;
         try {
@@ -175,17 +188,19 @@ QString RegisterLoad::loadOne(const QString& path)
             throw PairFailed{name + kNoSchema + mainVersion};
         try {
             const MappingSchema schema = MappingSchema::parse(*mainSchema);
-            const BulkLoadResult r =
-                BulkLoader(connection_, schema)
-                    .load(mainPath, {{QStringLiteral("filename"), QFileInfo(mainPath).fileName()},
-                                     {QStringLiteral("md5"), core::fileFingerprint(mainPath)}});
+            BulkLoader loader(connection_, schema);
+            // Each case carries its entry and the register's period, so finding a case by either needs no join.
+            loader.setAncestorKey(QStringLiteral("SLUCH"), QStringLiteral("ID_PACIENT"), QStringLiteral("PACIENT"));
+            loader.setConstant(QStringLiteral("SLUCH"), QStringLiteral("eperiod"),
+                               registerPeriod(main.value(QStringLiteral("YEAR")), main.value(QStringLiteral("MONTH"))));
+            const BulkLoadResult r = loader.load(mainPath, {{QStringLiteral("filename"), QFileInfo(mainPath).fileName()},
+                                                            {QStringLiteral("md5"), mainMd5.get()}});
             const db::Params file{{QStringLiteral("ID_FILES"), r.rootKey}};
             if (r.rootKey < 0 ||
                 connection_.queryNamed(QStringLiteral("main_file_completed_cases"), file).value(0, 0).toInteger() == 0)
                 throw core::Error(QStringLiteral("в основном файле нет ни одного законченного случая"));
             connection_.execNamed(QStringLiteral("link_entries_to_persons"),
                                   {{QStringLiteral("ID_FILES"), r.rootKey}, {QStringLiteral("ID_ZGLV_PERS"), zglvKey}});
-            connection_.execNamed(QStringLiteral("link_cases_to_entries"), file);
             connection_.execNamed(QStringLiteral("link_sanctions_to_cases"), file);
         } catch (const XmlError&) {
             throw;

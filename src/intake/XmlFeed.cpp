@@ -119,7 +119,6 @@ struct XmlFeedAccess {
         if (error || !refusal.isEmpty())
             return;
         try {
-            feed->line_ = XML_GetCurrentLineNumber(parser(this));
             f();
             if (feed->stopRequested_)
                 halt();
@@ -184,9 +183,15 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     });
 
     struct Free {
+        XmlFeed* feed;
         XML_Parser p;
-        ~Free() { XML_ParserFree(p); }
-    } freeParser{parser};
+        ~Free()
+        {
+            feed->line_ = XML_GetCurrentLineNumber(p);
+            feed->parser_ = nullptr;
+            XML_ParserFree(p);
+        }
+    } freeParser{this, parser};
 
     qint64 done = 0;
     for (;;) {
@@ -220,6 +225,12 @@ void XmlFeed::read(const Handlers& handlers, const std::function<void(qint64, qi
     }
 }
 
+qint64 XmlFeed::line() const
+{
+    // Asked for only when a message needs it: expat counts lines on demand.
+    return parser_ ? qint64(XML_GetCurrentLineNumber(static_cast<XML_Parser>(parser_))) : line_;
+}
+
 RegisterHeader readHeader(const QString& path)
 {
     RegisterHeader h;
@@ -233,8 +244,10 @@ RegisterHeader readHeader(const QString& path)
         ++depth;
         if (depth == 1)
             h.root = QString::fromUtf8(name);
-        else if (depth == 2 && qstrcmp(name, "ZGLV") == 0)
+        else if (depth == 2 && (qstrcmp(name, "ZGLV") == 0 || qstrcmp(name, "SCHET") == 0))
             inHeader = true;
+        else if (depth == 2)
+            feed.stop(); // the entries begin: the header is all we need
         else if (depth == 3 && inHeader)
             field = QString::fromUtf8(name), text.clear();
     };
@@ -242,11 +255,14 @@ RegisterHeader readHeader(const QString& path)
         if (depth == 3 && inHeader)
             text.append(s, len);
     };
-    handlers.end = [&](const char*) {
+    handlers.end = [&](const char* name) {
         if (depth == 3 && inHeader)
             h.values.insert(field, QString::fromUtf8(text).trimmed());
-        if (depth == 2 && inHeader)
-            feed.stop(); // the header is all we need
+        if (depth == 2) {
+            inHeader = false;
+            if (qstrcmp(name, "SCHET") == 0)
+                feed.stop();
+        }
         --depth;
     };
     feed.read(handlers);

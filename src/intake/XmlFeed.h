@@ -36,7 +36,7 @@ public:
     // From a handler: end the reading early, without an error.
     void stop() { stopRequested_ = true; }
     // Line of the element being read, for messages.
-    qint64 line() const { return line_; }
+    qint64 line() const;
 
 private:
     QString path_;
@@ -49,7 +49,8 @@ private:
 // True when every non-ASCII byte of the text forms a UTF-8 sequence and there is at least one.
 bool looksLikeUtf8(QByteArrayView bytes);
 
-// The root element of a register file and the trimmed text of each child of its ZGLV.
+// The root element of a register file and the trimmed text of each child of its ZGLV and, in a
+// main file, of its SCHET.
 struct RegisterHeader {
     QString root;
     QHash<QString, QString> values;

@@ -215,5 +215,32 @@ TEST_P(ConnectionTest, RowsHeldAndSentTogetherAllArrive)
     EXPECT_TRUE(c->query(QStringLiteral("SELECT amount FROM kv_probe WHERE id = 1200")).value(0, 0).isNull());
 }
 
+TEST_P(ConnectionTest, RowsAsCellsArriveAsValues)
+{
+    db::RowInserter insert(*c, QStringLiteral("kv_probe"),
+                           {QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("name"), QStringLiteral("qty")}, {});
+    std::vector<db::Cell> cells;
+    QByteArray text;
+    const int rows = 101; // several statements' worth and a remainder
+    for (int i = 0; i < rows; ++i) {
+        cells.push_back(db::cellOf(i, text));
+        cells.push_back(db::cellOf(i % 4 ? Value(Decimal(i * 100 + 1, 2)) : Value(), text));
+        cells.push_back(db::cellOf(QStringLiteral("о'к; %1").arg(i), text));
+        cells.push_back(db::cellOf(i * 0.5, text));
+    }
+    insert.insertCells(cells, rows, text);
+    EXPECT_EQ(count(), rows);
+    db::ResultSet r = c->query(QStringLiteral("SELECT amount, name, qty FROM kv_probe WHERE id = 99"));
+    EXPECT_EQ(r.value(0, u"amount").toDecimal(), Decimal(9901, 2));
+    EXPECT_EQ(r.value(0, u"name").toText(), QStringLiteral("о'к; 99"));
+    EXPECT_EQ(r.value(0, u"qty").toDecimal(), Decimal(495, 1));
+    EXPECT_TRUE(c->query(QStringLiteral("SELECT amount FROM kv_probe WHERE id = 100")).value(0, 0).isNull());
+
+    db::RowUpdater update(*c, QStringLiteral("kv_probe"), {QStringLiteral("name")}, QStringLiteral("id"));
+    QByteArray more;
+    update.updateCells({db::cellOf(QStringLiteral("ещё"), more), db::cellOf(7, more)}, more);
+    EXPECT_EQ(c->query(QStringLiteral("SELECT name FROM kv_probe WHERE id = 7")).value(0, 0).toText(), QStringLiteral("ещё"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(testing_support::testEngines()),
                          [](const auto& info) { return info.param.toStdString(); });

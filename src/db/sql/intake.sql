@@ -2,7 +2,8 @@
 
 -- name: table_columns
 -- engine: sqlite
-SELECT name, type, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' THEN 1 ELSE 0 END AS is_identity
+SELECT name, type, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' THEN 1 ELSE 0 END AS is_identity,
+       CASE WHEN dflt_value IS NULL THEN 0 ELSE 1 END AS has_default
 FROM pragma_table_info(:TABLE)
 
 -- name: table_columns
@@ -11,7 +12,8 @@ SELECT c.name,
        TYPE_NAME(c.user_type_id)
        + CASE WHEN TYPE_NAME(c.user_type_id) IN ('numeric', 'decimal')
               THEN '(' + CAST(c.precision AS varchar(3)) + ',' + CAST(c.scale AS varchar(3)) + ')' ELSE '' END AS type,
-       CAST(c.is_identity AS int) AS is_identity
+       CAST(c.is_identity AS int) AS is_identity,
+       CASE WHEN c.default_object_id = 0 THEN 0 ELSE 1 END AS has_default
 FROM sys.columns AS c
 WHERE c.object_id = OBJECT_ID(:TABLE)
 ORDER BY c.column_id
@@ -36,27 +38,6 @@ UPDATE PACIENT
 SET ID_PERS = (SELECT min(p.ID_PERS) FROM PERS AS p
                WHERE p.ID_ZGLV_PERS = :ID_ZGLV_PERS AND p.ID_PAC = PACIENT.ID_PAC)
 WHERE ID_FILES = :ID_FILES
-
--- name: link_cases_to_entries
--- engine: sqlserver
-UPDATE SLUCH
-SET ID_PACIENT = pa.ID_PACIENT,
-    eperiod = CAST(f.YEAR AS varchar(4)) + ' ' + RIGHT('0' + CAST(f.MONTH AS varchar(2)), 2)
-FROM SLUCH
-JOIN Z_SL AS z ON z.ID_Z_SL = SLUCH.ID_Z_SL
-JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
-JOIN FILES AS f ON f.ID_FILES = pa.ID_FILES
-WHERE pa.ID_FILES = :ID_FILES
-
--- name: link_cases_to_entries
--- engine: sqlite
-UPDATE SLUCH
-SET ID_PACIENT = (SELECT z.ID_PACIENT FROM Z_SL AS z WHERE z.ID_Z_SL = SLUCH.ID_Z_SL),
-    eperiod = (SELECT f.YEAR || ' ' || substr('0' || f.MONTH, -2)
-               FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT JOIN FILES AS f ON f.ID_FILES = pa.ID_FILES
-               WHERE z.ID_Z_SL = SLUCH.ID_Z_SL)
-WHERE ID_Z_SL IN (SELECT z.ID_Z_SL FROM Z_SL AS z JOIN PACIENT AS pa ON pa.ID_PACIENT = z.ID_PACIENT
-                  WHERE pa.ID_FILES = :ID_FILES)
 
 -- name: link_sanctions_to_cases
 -- engine: sqlserver

@@ -370,6 +370,25 @@ public:
         return r;
     }
 
+    void runCells(const Cell* cells, const QByteArray& text) override
+    {
+        sqlite3_reset(stmt_);
+        for (std::size_t i = 0; i < slot_.size(); ++i) {
+            const Cell& v = cells[slot_[i]];
+            const int at = int(i) + 1;
+            switch (v.kind) {
+            case Cell::Kind::Null: sqlite3_bind_null(stmt_, at); break;
+            case Cell::Kind::Integer: sqlite3_bind_int64(stmt_, at, v.integer); break;
+            case Cell::Kind::Real: sqlite3_bind_double(stmt_, at, v.real); break;
+            case Cell::Kind::Text: sqlite3_bind_text(stmt_, at, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
+            case Cell::Kind::Blob: sqlite3_bind_blob(stmt_, at, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
+            }
+        }
+        c_.deadline_ = QDeadlineTimer(qint64(kDefaultTimeoutSeconds) * 1000);
+        c_.collect(stmt_, kDefaultTimeoutSeconds, &shape_);
+        sqlite3_reset(stmt_);
+    }
+
 private:
     SqliteConnection& c_;
     sqlite3_stmt* stmt_;

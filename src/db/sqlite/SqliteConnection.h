@@ -20,6 +20,7 @@ public:
     ~SqliteConnection() override;
 
     Dialect dialect() const override { return Dialect::Sqlite; }
+    bool writesAlone() const override { return inTransaction(); }
     QString description() const override { return path_; }
     std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                         int timeoutSeconds = kDefaultTimeoutSeconds) override;
