@@ -24,13 +24,19 @@ Decimal::Decimal(qint64 unscaled, int scale)
 {
 }
 
-std::optional<Decimal> Decimal::parse(QStringView text)
+namespace {
+
+int code(QChar c) { return c.unicode(); }
+int code(char c) { return uchar(c); }
+
+template <typename View>
+std::optional<Decimal> parseText(View text)
 {
     text = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (i < text.size() && (code(text[i]) == '-' || code(text[i]) == '+')) {
+        negative = code(text[i]) == '-';
         ++i;
     }
     qint64 value = 0;
@@ -38,25 +44,37 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     bool point = false;
     bool digits = false;
     for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'.' && !point) {
+        const int c = code(text[i]);
+        if (c == '.' && !point) {
             point = true;
             continue;
         }
-        if (c < u'0' || c > u'9')
+        if (c < '0' || c > '9')
             return std::nullopt;
         digits = true;
         if (point) {
-            if (scale == kMaxScale)
+            if (scale == Decimal::kMaxScale)
                 return std::nullopt;
             ++scale;
         }
-        if (qMulOverflow(value, qint64(10), &value) || qAddOverflow(value, qint64(c.unicode() - '0'), &value))
+        if (qMulOverflow(value, qint64(10), &value) || qAddOverflow(value, qint64(c - '0'), &value))
             return std::nullopt;
     }
     if (!digits)
         return std::nullopt;
     return Decimal(negative ? -value : value, scale);
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::parse(QStringView text)
+{
+    return parseText(text);
+}
+
+std::optional<Decimal> Decimal::parse(QByteArrayView text)
+{
+    return parseText(text);
 }
 
 std::optional<Decimal> Decimal::rescaled(int scale) const
@@ -89,16 +107,30 @@ Decimal Decimal::normalized() const
 
 QString Decimal::toString() const
 {
+    char text[kMaxText];
+    return QString::fromLatin1(text, write(text));
+}
+
+int Decimal::write(char* out) const
+{
     // Work on the magnitude as unsigned so that the smallest qint64 prints too.
     const bool negative = unscaled_ < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(unscaled_) : quint64(unscaled_);
-    QString digits = QString::number(magnitude);
-    if (scale_ > 0) {
-        if (digits.size() <= scale_)
-            digits = QString(scale_ - digits.size() + 1, QLatin1Char('0')) + digits;
-        digits.insert(digits.size() - scale_, QLatin1Char('.'));
+    quint64 magnitude = negative ? quint64(0) - quint64(unscaled_) : quint64(unscaled_);
+    char digits[kMaxText];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0 || n <= scale_); // at least one digit before the point
+    int length = 0;
+    if (negative)
+        out[length++] = '-';
+    for (int k = n - 1; k >= 0; --k) {
+        out[length++] = digits[k];
+        if (k == scale_ && scale_ > 0)
+            out[length++] = '.';
     }
-    return negative ? QLatin1Char('-') + digits : digits;
+    return length;
 }
 
 double Decimal::toDouble() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <compare>
@@ -19,6 +20,7 @@ public:
 
     // "-1234.50", "1234", "+0.5", ".5"; a comma is not a decimal point here. Nothing else.
     static std::optional<Decimal> parse(QStringView text);
+    static std::optional<Decimal> parse(QByteArrayView text); // the same over Latin-1 bytes
 
     qint64 unscaled() const { return unscaled_; }
     int scale() const { return scale_; }
@@ -30,6 +32,9 @@ public:
 
     // With a point and every digit of the scale: "1234.50".
     QString toString() const;
+    // The same text into `out`, which holds any value (kMaxText bytes); returns its length.
+    static constexpr int kMaxText = 24;
+    int write(char* out) const;
     double toDouble() const;
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return compare(a, b) == 0; }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -46,7 +47,7 @@ struct TableInfo {
     int identity = -1; // index of the identity column
     bool anyDefault = false;
     // When keys are numbered here: the next key, and the rows waiting for their batch, a cell per
-    // column each (`heldGiven`: whether the file gave it; a column with a default is left out otherwise).
+    // column each (`heldGiven`: kAbsent unless given; a column with a default is left out where absent).
     qint64 nextKey = 1;
     std::vector<db::Cell> heldCells;
     std::vector<char> heldGiven;
@@ -195,7 +196,7 @@ private:
         flag = true;
         changed_.notify_all();
     }
-    static constexpr std::size_t kDepth = 4;
+    static constexpr std::size_t kDepth = 8;
     std::mutex m_;
     std::condition_variable changed_;
     std::deque<Batch> queue_;
@@ -264,7 +265,7 @@ struct BulkLoader::Impl {
     std::deque<Extra> extras;
     // Caches per schema node: the work per element must not grow with the schema.
     QHash<const MappingNode*, TableInfo*> nodeTable;
-    QHash<const MappingNode*, int> nodeColumn; // -2: identity, left to the server
+    std::vector<int> nodeColumn; // by node ordinal; -2: identity, left to the server; kUnresolved
     QHash<const MappingNode*, bool> nodeNeedsKey;
     BulkLoadResult result;
     const XmlFeed* feed = nullptr;
@@ -281,7 +282,15 @@ struct BulkLoader::Impl {
     QHash<const MappingNode*, std::vector<std::pair<int, int>>> nodeLinks; // parent's column, own column
     QHash<const MappingNode*, std::vector<int>> nodeNulls;                 // KeepNulls: the schema's columns
 
-    Impl(db::Connection& c, const MappingSchema& s, BulkLoadOptions o) : c(c), schema(s), options(o) {}
+    static constexpr int kUnresolved = std::numeric_limits<int>::min();
+
+    Impl(db::Connection& c, const MappingSchema& s, BulkLoadOptions o)
+        : c(c)
+        , schema(s)
+        , options(o)
+        , nodeColumn(std::size_t(s.nodeCount()), kUnresolved)
+    {
+    }
 
     [[noreturn]] void fail(const QString& what) const
     {
@@ -377,9 +386,9 @@ struct BulkLoader::Impl {
     // The column a field fills, resolved once per schema node (SchemaGen adds a missing one).
     int columnOf(TableInfo& t, const MappingNode& field)
     {
-        auto it = nodeColumn.constFind(&field);
-        if (it != nodeColumn.cend())
-            return *it;
+        int& cached = nodeColumn[std::size_t(field.ordinal)];
+        if (cached != kUnresolved)
+            return cached;
         int col = t.column(field.column);
         if (col < 0) {
             if (!options.schemaGen || frozen)
@@ -400,7 +409,7 @@ struct BulkLoader::Impl {
         }
         if (!options.keepIdentity && col == t.identity)
             col = -2; // the server numbers the rows
-        nodeColumn.insert(&field, col);
+        nodeColumn[std::size_t(field.ordinal)] = col;
         return col;
     }
 
@@ -713,6 +722,11 @@ struct BulkLoader::Impl {
             } else if (col.type.type == T::DateTime) {
                 if (const auto d = plainDate(v))
                     return putText(row, QByteArrayView(d->data(), qsizetype(d->size())));
+            } else if (col.type.type == T::Decimal && !v.contains(',')) {
+                if (const auto d = core::Decimal::parse(v)) {
+                    char text[core::Decimal::kMaxText];
+                    return putText(row, QByteArrayView(text, d->write(text)));
+                }
             }
         }
         return db::cellOf(convert(t, col, QString::fromUtf8(bytes)), row.text);
@@ -798,14 +812,17 @@ struct BulkLoader::Impl {
             heldOrder.push_back(&t);
         const qint64 base = t.heldText.size();
         t.heldText.append(row.text);
-        for (std::size_t col = 0; col < t.columns.size(); ++col) {
-            db::Cell c = row.cells[col];
+        const std::size_t from = t.heldCells.size();
+        t.heldCells.insert(t.heldCells.end(), row.cells.begin(), row.cells.end());
+        t.heldGiven.insert(t.heldGiven.end(), row.given.begin(), row.given.end());
+        for (std::size_t i = from; i < t.heldCells.size(); ++i) {
+            db::Cell& c = t.heldCells[i];
             if (c.kind == db::Cell::Kind::Text || c.kind == db::Cell::Kind::Blob)
                 c.integer += base;
-            t.heldCells.push_back(c);
-            t.heldGiven.push_back(row.given[col] != kAbsent);
-            if (row.given[col] == kFresh)
-                row.given[col] = kSent;
+        }
+        for (char& g : row.given) {
+            if (g == kFresh)
+                g = kSent;
         }
         row.heldIndex = t.heldCount++;
         row.heldBatch = batch;
@@ -843,7 +860,7 @@ struct BulkLoader::Impl {
                     c.integer = at;
                 }
                 t.heldCells[base + col] = c;
-                t.heldGiven[base + col] = 1;
+                t.heldGiven[base + col] = kSent;
             } else {
                 if (bytes) {
                     const qint64 at = op.text.size();
@@ -888,7 +905,7 @@ struct BulkLoader::Impl {
                 for (std::size_t r = 0; r < t->heldCount; ++r) {
                     std::vector<int> columns;
                     for (std::size_t col = 0; col < width; ++col) {
-                        if (!t->columns[col].hasDefault || t->heldGiven[r * width + col])
+                        if (!t->columns[col].hasDefault || t->heldGiven[r * width + col] != kAbsent)
                             columns.push_back(int(col));
                     }
                     if (b.empty() || b.back().table != t || b.back().updateKey >= 0 || b.back().columns != columns) {

@@ -194,6 +194,15 @@ std::unique_ptr<MappingNode> resolve(const RawElement& e, const QString& enclosi
     return node;
 }
 
+void number(MappingNode& n, int& next)
+{
+    n.ordinal = next++;
+    for (const auto& a : n.attributes)
+        number(*a, next);
+    for (const auto& c : n.children)
+        number(*c, next);
+}
+
 void collect(const MappingNode& n, const std::function<void(const MappingNode&)>& f)
 {
     f(n);
@@ -223,6 +232,8 @@ MappingSchema MappingSchema::parse(const QString& xsdText)
         s.roots_.push_back(resolve(e, QString(), r, 0));
     if (s.roots_.empty())
         throw core::Error(QStringLiteral("Схема загрузки не описывает ни одного элемента"));
+    for (const auto& root : s.roots_)
+        number(*root, s.nodeCount_);
     return s;
 }
 

@@ -30,6 +30,7 @@ struct MappingNode {
     QString datatype;
     QString xsdType;
     bool mapped = true;
+    int ordinal = 0; // 0, 1, 2, … over the schema's nodes, for per-node tables of a reader
     std::vector<Relationship> relationships; // parent row -> this row
     std::vector<std::unique_ptr<MappingNode>> children; // elements
     std::vector<std::unique_ptr<MappingNode>> attributes;
@@ -49,9 +50,11 @@ public:
     QStringList relations() const; // every table the schema writes
     // Columns of a table named by the schema's fields, in schema order.
     QStringList columnsOf(const QString& relation) const;
+    int nodeCount() const { return nodeCount_; }
 
 private:
     std::vector<std::unique_ptr<MappingNode>> roots_;
+    int nodeCount_ = 0;
 };
 
 } // namespace intake

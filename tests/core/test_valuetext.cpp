@@ -79,4 +79,14 @@ TEST(Decimal, ParseRescaleCompare)
     EXPECT_EQ(*Decimal::parse(u"1.50"), *Decimal::parse(u"1.5"));
     EXPECT_LT(*Decimal::parse(u"-1"), *Decimal::parse(u"0.01"));
     EXPECT_EQ(Decimal(std::numeric_limits<qint64>::min(), 0).toString(), QStringLiteral("-9223372036854775808"));
+    EXPECT_EQ(Decimal(-5, 18).toString(), QStringLiteral("-0.000000000000000005"));
+    EXPECT_EQ(Decimal(0, 2).toString(), QStringLiteral("0.00"));
+    // Bytes read as the same text does.
+    for (const char* text : {"1234.50", " -.5 ", "+7", "007.10", "0", "", "-", "1,5", "1.2.3", "abc", "99999999999999999999"}) {
+        const auto fromBytes = Decimal::parse(QByteArrayView(text));
+        const auto fromText = Decimal::parse(QString::fromLatin1(text));
+        ASSERT_EQ(fromBytes.has_value(), fromText.has_value()) << text;
+        if (fromText)
+            EXPECT_EQ(fromBytes->toString(), fromText->toString()) << text;
+    }
 }

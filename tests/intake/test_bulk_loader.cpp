@@ -2,6 +2,7 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "core/Error.h"
+#include "SampleRegisters.h"
 #include "db/Connection.h"
 #include "intake/BulkLoader.h"
 
@@ -196,3 +197,73 @@ TEST_P(BulkLoaderTest, LargeFileAcrossBatches)
 
 INSTANTIATE_TEST_SUITE_P(Writers, BulkLoaderTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "NumberedHere" : "NumberedByTheDatabase"; });
+
+namespace {
+
+QString mappingSchemaText(db::Connection& c, const QString& kind)
+{
+    return c.queryNamed(QStringLiteral("shems_find"), {{QStringLiteral("VERSION"), QStringLiteral("3.1")}, {QStringLiteral("TIP"), kind}})
+        .value(0, 0)
+        .toText();
+}
+
+// Every stored value of the register tables as SQLite quotes it (so its storage class shows), rows in key order.
+QStringList contents(db::Connection& c)
+{
+    QStringList out;
+    for (const QString& table : testing_support::registerTables()) {
+        QStringList quoted;
+        const db::ResultSet columns = c.query(QStringLiteral("SELECT name FROM pragma_table_info(:T)"), {{QStringLiteral("T"), table}});
+        for (int i = 0; i < columns.rowCount(); ++i) {
+            if (columns.value(i, 0).toText() != QLatin1String("CreateDate"))
+                quoted.append(QStringLiteral("quote([%1])").arg(columns.value(i, 0).toText()));
+        }
+        const db::ResultSet r = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(quoted.join(QStringLiteral(" || '|' || ")), table));
+        for (int i = 0; i < r.rowCount(); ++i)
+            out.append(table + QLatin1Char(':') + r.value(i, 0).toText());
+    }
+    return out;
+}
+
+} // namespace
+
+// The two ways of writing keep every value alike, down to the awkward forms of numbers and dates.
+TEST(BulkLoaderWriters, BothWritersStoreTheSameRows)
+{
+    QTemporaryDir files, first, second;
+    samples::SampleOptions o;
+    o.completedCases = 300;
+    const samples::SamplePair p = samples::writeSamplePair(files.path(), o);
+    const QString odd = files.filePath(QStringLiteral("odd.xml"));
+    QFile f(odd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><PERS_LIST><ZGLV><VERSION>3.1</VERSION><DATA>2020-02-10</DATA>"
+            "<FILENAME>LODD</FILENAME><FILENAME1>HODD</FILENAME1></ZGLV>"
+            "<PERS><ID_PAC>1</ID_PAC><FAM>\xC2\xA0\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 </FAM><W> 1 </W><DR>1980-02-29</DR><DOST>1</DOST><DOST>2</DOST></PERS>"
+            "<PERS><ID_PAC>2</ID_PAC><W>\xC2\xA0" "2</W><DR> 1981-03-01T10:20:30 </DR><DOCDATE>01.02.2003</DOCDATE></PERS>"
+            "<PERS><ID_PAC>3</ID_PAC><W>+2</W><DR></DR><VPOLIS>007</VPOLIS></PERS>"
+            "</PERS_LIST>");
+    f.close();
+
+    auto loadAll = [&](const QTemporaryDir& dir, bool inTransaction) {
+        testing_support::KorvalisDatabase k(QStringLiteral("sqlite"), dir);
+        db::Connection& c = k.connection();
+        const intake::MappingSchema personal = intake::MappingSchema::parse(mappingSchemaText(c, QStringLiteral("L")));
+        const intake::MappingSchema main = intake::MappingSchema::parse(mappingSchemaText(c, QStringLiteral("H")));
+        std::optional<db::Transaction> t;
+        if (inTransaction)
+            t.emplace(c);
+        intake::BulkLoader(c, personal).load(p.personalPath, {{QStringLiteral("md5"), QStringLiteral("m1")}});
+        intake::BulkLoader(c, personal).load(odd, {{QStringLiteral("md5"), QStringLiteral("m2")}});
+        intake::BulkLoader(c, main).load(p.mainPath, {{QStringLiteral("filename"), QStringLiteral("H.xml")}});
+        if (t)
+            t->commit();
+        return contents(c);
+    };
+    const QStringList byTheDatabase = loadAll(first, false);
+    const QStringList here = loadAll(second, true);
+    ASSERT_EQ(byTheDatabase.size(), here.size());
+    EXPECT_GT(here.size(), 1000);
+    for (qsizetype i = 0; i < here.size(); ++i)
+        ASSERT_EQ(here[i], byTheDatabase[i]) << i;
+}
