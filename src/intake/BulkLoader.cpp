@@ -921,9 +921,12 @@ struct BulkLoader::Impl {
                     ++op.rows;
                 }
             }
+            const std::size_t cells = t->heldCount * width;
             t->heldCells.clear();
             t->heldGiven.clear();
             t->heldText.clear();
+            t->heldCells.reserve(cells); // the next batch is much like this one
+            t->heldGiven.reserve(cells);
             t->heldCount = 0;
         }
         std::move(updates.begin(), updates.end(), std::back_inserter(b));
