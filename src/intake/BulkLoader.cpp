@@ -238,14 +238,19 @@ std::optional<qint64> plainInteger(QByteArrayView v)
     return negative ? -n : n;
 }
 
-int twoDigits(const char* p) { return (p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
+int twoDigits(const char* p)
+{
+    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    return digit(p[0]) && digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
 
 // "YYYY-MM-DD", the form registers use, straight to the stored text; nullopt for anything else.
 std::optional<std::array<char, 23>> plainDate(QByteArrayView v)
 {
     if (v.size() != 10 || v[4] != '-' || v[7] != '-')
         return std::nullopt;
-    const int hi = twoDigits(v.data()), lo = twoDigits(v.data() + 2), m = twoDigits(v.data() + 5), d = twoDigits(v.data() + 8);
+    const int hi = twoDigits(v.data()), lo = twoDigits(v.data() + 2);
+    const int m = twoDigits(v.data() + 5), d = twoDigits(v.data() + 8);
     if (hi < 0 || lo < 0 || m < 0 || d < 0 || !QDate::isValid(hi * 100 + lo, m, d))
         return std::nullopt;
     std::array<char, 23> out{};

@@ -167,7 +167,7 @@ QString RegisterLoad::loadOne(const QString& path)
     if (!personalSchema)
         return name + kNoSchema + personalVersion;
 
-    // The main file's fingerprint is read while the personal data load.
+    // The main file's fingerprint is read while the personal data are loaded.
     std::future<QString> mainMd5 = std::async(std::launch::async, [mainPath] { return core::fileFingerprint(mainPath); });
     try {
         qint64 zglvKey = -1;
