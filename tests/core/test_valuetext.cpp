@@ -86,7 +86,8 @@ TEST(Decimal, ParseRescaleCompare)
         const auto fromBytes = Decimal::parse(QByteArrayView(text));
         const auto fromText = Decimal::parse(QString::fromLatin1(text));
         ASSERT_EQ(fromBytes.has_value(), fromText.has_value()) << text;
-        if (fromText)
+        if (fromText) {
             EXPECT_EQ(fromBytes->toString(), fromText->toString()) << text;
+        }
     }
 }

@@ -191,8 +191,9 @@ TEST_P(BulkLoaderTest, LargeFileAcrossBatches)
     } catch (const core::Error& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("injected"))) << e.message().toStdString();
     }
-    if (GetParam())
+    if (GetParam()) { // the transaction went back whole
         EXPECT_EQ(c->query(QStringLiteral("SELECT count(*) FROM ITEM")).value(0, 0).toInteger(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BulkLoaderTest, ::testing::Values(false, true),
