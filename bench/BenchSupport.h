@@ -29,11 +29,11 @@ public:
 };
 
 // A new Korvalis database on the embedded engine in the folder, open.
-inline std::unique_ptr<db::Connection> freshDatabase(const QTemporaryDir& dir)
+inline std::unique_ptr<db::Connection> freshDatabase(const QTemporaryDir& dir, const QString& name = QStringLiteral("bench.db"))
 {
     db::ConnectionSettings s;
     s.engine = db::Engine::Sqlite;
-    s.database = dir.filePath(QStringLiteral("bench.db"));
+    s.database = dir.filePath(name);
     db::createDatabase(s);
     return db::connect(s);
 }

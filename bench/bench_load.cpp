@@ -46,14 +46,19 @@ int main(int argc, char** argv)
     const double mb = (p.totals.personalBytes + p.totals.mainBytes) / 1e6;
     const qint64 before = peakKiB();
 
+    // The better of two runs on each side, so that a passing disturbance of the machine weighs less.
     const double reference = std::min(xmllintSeconds(p), xmllintSeconds(p));
-    auto c = bench::freshDatabase(dir);
-    core::NoProgress progress;
-    QStringList lines{p.personalPath};
-    QElapsedTimer t;
-    t.start();
-    intake::RegisterLoad(*c, progress, dir.filePath(QStringLiteral("error.log"))).run(lines);
-    const double load = t.elapsed() / 1000.0;
+    QStringList lines;
+    auto loadSeconds = [&](const QString& database) {
+        auto c = bench::freshDatabase(dir, database);
+        core::NoProgress progress;
+        lines = QStringList{p.personalPath};
+        QElapsedTimer t;
+        t.start();
+        intake::RegisterLoad(*c, progress, dir.filePath(QStringLiteral("error.log"))).run(lines);
+        return t.elapsed() / 1000.0;
+    };
+    const double load = std::min(loadSeconds(QStringLiteral("first.db")), loadSeconds(QStringLiteral("second.db")));
     const qint64 peak = peakKiB();
 
     out << "register load: " << cases << " completed cases, " << QString::number(mb, 'f', 1) << " MB in the pair\n"
