@@ -794,8 +794,8 @@ struct BulkLoader::Impl {
             give(row, col, key);
         }
         forEachExtra(row, [&](int col, const Value& v) { give(row, col, db::cellOf(v, row.text)); });
-        if (options.keepNulls) {
-            for (int col : nodeNulls.value(row.node)) {
+        if (const auto nulls = nodeNulls.constFind(row.node); nulls != nodeNulls.cend()) { // KeepNulls
+            for (int col : *nulls) {
                 if (row.given[std::size_t(col)] == kAbsent)
                     give(row, col, {});
             }
