@@ -16,6 +16,13 @@ inline qint64 heapInUse()
     return qint64(mallinfo2().uordblks);
 }
 
+// Windows drawn off screen unless the caller chose a platform: a benchmark needs no display.
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Notes the first paint of a widget.
 class PaintWatch : public QObject {
 public:

@@ -23,8 +23,7 @@ constexpr int kRows = 200000;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     auto c = db::SqliteConnection::open(dir.filePath(QStringLiteral("bench.db")), true);

@@ -22,7 +22,7 @@ Cell cellOf(const core::Value& v, QByteArray& text)
     case T::Null: break;
     case T::Integer: c.kind = Cell::Kind::Integer, c.integer = v.toInteger(); break;
     case T::Double: c.kind = Cell::Kind::Real, c.real = v.toDouble(); break;
-    // Decimals and dates as the texts the engines read exactly.
+    // Decimals and dates as texts: a numeric column takes them exactly as far as it can hold them.
     case T::Decimal: bytes(v.toDecimal().toString().toLatin1()); break;
     case T::DateTime: bytes(dateTimeText(v.toDateTime()).toLatin1()); break;
     case T::Text: bytes(v.toText().toUtf8()); break;

@@ -113,17 +113,25 @@ bool RowInserter::severalAtOnce(std::size_t rows)
     return true;
 }
 
-void RowInserter::insertCells(const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text)
+template <typename Several, typename One>
+void RowInserter::inStatements(std::size_t rows, Several several, One one)
 {
-    const std::size_t width = std::size_t(columns_);
     std::size_t i = 0;
     if (severalAtOnce(rows)) {
         const std::size_t per = std::size_t(rowsPerStatement(columns_));
         for (; i + per <= rows; i += per)
-            several_->runCells(cells.data() + i * width, text);
+            several(i, per);
     }
     for (; i < rows; ++i)
-        statement_->runCells(cells.data() + i * width, text);
+        one(i);
+}
+
+void RowInserter::insertCells(const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text)
+{
+    const std::size_t width = std::size_t(columns_);
+    inStatements(
+        rows, [&](std::size_t from, std::size_t) { several_->runCells(cells.data() + from * width, text); },
+        [&](std::size_t row) { statement_->runCells(cells.data() + row * width, text); });
 }
 
 void RowInserter::insertAll(const std::vector<std::vector<core::Value>>& rows)
@@ -132,18 +140,16 @@ void RowInserter::insertAll(const std::vector<std::vector<core::Value>>& rows)
         statement_->runMany(rows);
         return;
     }
-    const qsizetype per = rowsPerStatement(columns_);
     std::vector<core::Value> values;
-    values.reserve(std::size_t(per * columns_));
-    std::size_t i = 0;
-    for (; i + std::size_t(per) <= rows.size(); i += std::size_t(per)) {
-        values.clear();
-        for (std::size_t r = i; r < i + std::size_t(per); ++r)
-            values.insert(values.end(), rows[r].begin(), rows[r].end());
-        several_->run(values);
-    }
-    for (; i < rows.size(); ++i)
-        statement_->run(rows[i]);
+    inStatements(
+        rows.size(),
+        [&](std::size_t from, std::size_t count) {
+            values.clear();
+            for (std::size_t r = from; r < from + count; ++r)
+                values.insert(values.end(), rows[r].begin(), rows[r].end());
+            several_->run(values);
+        },
+        [&](std::size_t row) { statement_->run(rows[row]); });
 }
 
 RowUpdater::RowUpdater(Connection& connection, const QString& table, const QStringList& columns,

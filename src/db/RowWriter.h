@@ -31,6 +31,9 @@ public:
 
 private:
     bool severalAtOnce(std::size_t rows); // prepares the several-row statement when it pays
+    // Rows by the several-row statement while whole groups last, the rest one by one.
+    template <typename Several, typename One>
+    void inStatements(std::size_t rows, Several several, One one);
     Connection& connection_;
     QString into_;        // INSERT INTO … (columns)
     qsizetype columns_ = 0;

@@ -52,7 +52,7 @@ struct TableInfo {
     std::vector<db::Cell> heldCells;
     std::vector<char> heldGiven;
     QByteArray heldText;
-    std::size_t heldCount = 0;
+    std::size_t heldCount() const { return columns.empty() ? 0 : heldCells.size() / columns.size(); }
     qint64 written = 0;
     // Prepared writers by the column set they write.
     std::map<std::vector<int>, std::unique_ptr<db::RowInserter>> inserters;
@@ -492,6 +492,22 @@ struct BulkLoader::Impl {
         return nullptr;
     }
 
+    // The row of the relationship's parent table that the row lies in, written if it is not yet.
+    Row& writtenParent(Row& row, const Relationship& rel)
+    {
+        Row* parent = ancestor(row.parent, rel.parent);
+        if (!parent)
+            fail(QStringLiteral("элемент %1 не лежит в строке таблицы %2").arg(row.node->name, rel.parent));
+        if (!parent->inserted)
+            insert(*parent);
+        return *parent;
+    }
+
+    [[noreturn]] void failNoKey(const TableInfo& t) const
+    {
+        fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(t.name));
+    }
+
     // The columns of the row the file does not fill, with their values (enclosing rows are written already).
     template <typename F>
     void forEachExtra(const Row& row, F f)
@@ -545,11 +561,7 @@ struct BulkLoader::Impl {
         TableInfo& t = *row.table;
         // The keys this row takes from the rows it lies in.
         for (const Relationship& rel : row.node->relationships) {
-            Row* parent = ancestor(row.parent, rel.parent);
-            if (!parent)
-                fail(QStringLiteral("элемент %1 не лежит в строке таблицы %2").arg(row.node->name, rel.parent));
-            if (!parent->inserted)
-                insert(*parent);
+            Row* parent = &writtenParent(row, rel);
             const int parentCol = parent->table->column(rel.parentKey);
             Value key;
             if (parentCol >= 0 && parentCol == parent->table->identity && !options.keepIdentity)
@@ -615,7 +627,7 @@ struct BulkLoader::Impl {
             return;
         TableInfo& t = *row.table;
         if (t.identity < 0)
-            fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(t.name));
+            failNoKey(t);
         std::vector<int> columns;
         std::vector<Value> values;
         split(row.pending, columns, values);
@@ -663,14 +675,15 @@ struct BulkLoader::Impl {
             } catch (const core::Error&) {
             }
         });
+        const bool sequence =
+            c.query(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'")).value(0, 0).toInteger() > 0;
         for (auto& [name, t] : tables) {
             t->heldCells.clear();
             t->heldGiven.clear();
             t->heldText.clear();
-            t->heldCount = 0;
             t->written = 0;
             if (t->identity >= 0)
-                readNextKey(*t);
+                readNextKey(*t, sequence);
         }
         heldOrder.clear();
         heldRows = 0;
@@ -679,11 +692,10 @@ struct BulkLoader::Impl {
         frozen = true;
     }
 
-    // The key SQLite would give the table's next row: past the largest ever given and the largest there.
-    void readNextKey(TableInfo& t)
+    // The key SQLite would give the table's next row: past the largest ever given (`sequence`: the
+    // database keeps them) and the largest there.
+    void readNextKey(TableInfo& t, bool sequence)
     {
-        const bool sequence =
-            c.query(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'")).value(0, 0).toInteger() > 0;
         const QString ever = sequence ? QStringLiteral("(SELECT seq FROM sqlite_sequence WHERE name = :T)") : QStringLiteral("0");
         t.nextKey = c.query(QStringLiteral("SELECT max(COALESCE(%1, 0), COALESCE((SELECT max(%2) FROM %3), 0)) + 1")
                                 .arg(ever, db::quotedName(t.identityName()), db::quotedName(t.name)),
@@ -771,11 +783,7 @@ struct BulkLoader::Impl {
         const auto links = nodeLinks.constFind(row.node);
         for (std::size_t i = 0; i < row.node->relationships.size(); ++i) {
             const Relationship& rel = row.node->relationships[i];
-            Row* parent = ancestor(row.parent, rel.parent);
-            if (!parent)
-                fail(QStringLiteral("элемент %1 не лежит в строке таблицы %2").arg(row.node->name, rel.parent));
-            if (!parent->inserted)
-                insertHere(*parent);
+            Row* parent = &writtenParent(row, rel);
             const auto [parentCol, col] = links != nodeLinks.cend() ? (*links)[i] : std::pair{-1, -1};
             if (col < 0)
                 fail(QStringLiteral("в таблице %1 нет поля %2").arg(t.name, rel.childKey));
@@ -829,7 +837,7 @@ struct BulkLoader::Impl {
             if (g == kFresh)
                 g = kSent;
         }
-        row.heldIndex = t.heldCount++;
+        row.heldIndex = t.heldCount() - 1;
         row.heldBatch = batch;
         row.fresh = false;
         row.inserted = true;
@@ -847,7 +855,7 @@ struct BulkLoader::Impl {
         TableInfo& t = *row.table;
         const bool held = row.heldBatch == batch;
         if (!held && t.identity < 0)
-            fail(QStringLiteral("таблица %1 без ключа: поля после вложенных строк некуда записать").arg(t.name));
+            failNoKey(t);
         Op op;
         op.table = &t;
         op.updateKey = row.key;
@@ -894,7 +902,8 @@ struct BulkLoader::Impl {
     {
         Batch b;
         for (TableInfo* t : heldOrder) {
-            if (t->heldCount == 0)
+            const std::size_t held = t->heldCount();
+            if (held == 0)
                 continue;
             const std::size_t width = t->columns.size();
             if (!t->anyDefault) {
@@ -904,10 +913,10 @@ struct BulkLoader::Impl {
                 std::iota(op.columns.begin(), op.columns.end(), 0);
                 op.cells = std::move(t->heldCells);
                 op.text = std::move(t->heldText);
-                op.rows = t->heldCount;
+                op.rows = held;
                 b.push_back(std::move(op));
             } else {
-                for (std::size_t r = 0; r < t->heldCount; ++r) {
+                for (std::size_t r = 0; r < held; ++r) {
                     std::vector<int> columns;
                     for (std::size_t col = 0; col < width; ++col) {
                         if (!t->columns[col].hasDefault || t->heldGiven[r * width + col] != kAbsent)
@@ -926,13 +935,12 @@ struct BulkLoader::Impl {
                     ++op.rows;
                 }
             }
-            const std::size_t cells = t->heldCount * width;
+            const std::size_t cells = held * width;
             t->heldCells.clear();
             t->heldGiven.clear();
             t->heldText.clear();
             t->heldCells.reserve(cells); // the next batch is much like this one
             t->heldGiven.reserve(cells);
-            t->heldCount = 0;
         }
         std::move(updates.begin(), updates.end(), std::back_inserter(b));
         updates.clear();

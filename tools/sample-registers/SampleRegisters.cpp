@@ -5,6 +5,7 @@
 #include "XmlStream.h"
 
 #include "core/Error.h"
+#include "intake/RegisterLoad.h"
 
 #include <QDir>
 
@@ -92,16 +93,6 @@ qint64 writePersonalFile(const QString& path, const SampleOptions& o, const QStr
 
 } // namespace
 
-QChar mainKindFor(const QString& personalName) {
-    if (personalName.startsWith(QLatin1String("LT")))
-        return QLatin1Char('T');
-    if (personalName.startsWith(QLatin1String("LM")))
-        return QLatin1Char('H');
-    if (personalName.startsWith(QLatin1String("LS")) && !personalName.startsWith(QLatin1String("LSS")))
-        return QLatin1Char('H');
-    return QLatin1Char('D');
-}
-
 void sampleNames(const SampleOptions& o, QString* personalName, QString* mainName) {
     const QString body = o.senderType + o.senderCode + o.receiverType + o.receiverCode + u'_' +
                          QStringLiteral("%1%2")
@@ -113,7 +104,7 @@ void sampleNames(const SampleOptions& o, QString* personalName, QString* mainNam
     if (personalName)
         *personalName = personal;
     if (mainName)
-        *mainName = mainKindFor(personal) + personal.mid(1);
+        *mainName = intake::RegisterLoad::kindFor(personal) + personal.mid(1);
 }
 
 SampleTotals sampleTotals(const SampleOptions& o) {

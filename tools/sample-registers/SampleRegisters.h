@@ -51,9 +51,6 @@ struct SamplePair {
     SampleTotals totals;
 };
 
-// The main file's kind letter for a personal-data name: LT → T; LM, LS (third letter not S) → H; else D.
-QChar mainKindFor(const QString& personalName);
-
 // The names of the pair without extension. Body = sender type and code, receiver type and code, "_",
 // YYMM, packet. Personal = "L" + body when the prefix is "L" + the sender type, else prefix + body;
 // main = kind letter + the personal name without its leading "L". So LM gives LM610099S61001_20011 and

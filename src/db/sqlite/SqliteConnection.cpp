@@ -36,26 +36,24 @@ void ageFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, years);
 }
 
-// Text goes in without a copy inside SQLite: `keep` holds the bytes until the statement has run.
+// Texts go in without a copy inside SQLite: `text` holds the bytes until the statement has run.
+void bindCell(sqlite3_stmt* stmt, int index, const Cell& v, const QByteArray& text)
+{
+    switch (v.kind) {
+    case Cell::Kind::Null: sqlite3_bind_null(stmt, index); break;
+    case Cell::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
+    case Cell::Kind::Real: sqlite3_bind_double(stmt, index, v.real); break;
+    case Cell::Kind::Text: sqlite3_bind_text(stmt, index, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
+    case Cell::Kind::Blob: sqlite3_bind_blob(stmt, index, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
+    }
+}
+
+// A value in the form cellOf() gives it (decimals as exact text); `keep` holds its bytes.
 void bind(sqlite3_stmt* stmt, int index, const Value& v, std::vector<QByteArray>& keep)
 {
-    auto text = [&](QByteArray bytes) {
-        keep.push_back(std::move(bytes));
-        sqlite3_bind_text(stmt, index, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
-    };
-    switch (v.type()) {
-    case Value::Type::Null: sqlite3_bind_null(stmt, index); break;
-    case Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.toInteger()); break;
-    case Value::Type::Double: sqlite3_bind_double(stmt, index, v.toDouble()); break;
-    // As text: a numeric column takes it exactly as far as it can hold it; no float on our side.
-    case Value::Type::Decimal: text(v.toDecimal().toString().toLatin1()); break;
-    case Value::Type::DateTime: text(dateTimeText(v.toDateTime()).toLatin1()); break;
-    case Value::Type::Text: text(v.toText().toUtf8()); break;
-    case Value::Type::Bytes:
-        keep.push_back(v.toBytes());
-        sqlite3_bind_blob(stmt, index, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
-        break;
-    }
+    keep.emplace_back();
+    const Cell c = cellOf(v, keep.back());
+    bindCell(stmt, index, c, keep.back());
 }
 
 QString columnText(sqlite3_stmt* stmt, int i)
@@ -373,17 +371,8 @@ public:
     void runCells(const Cell* cells, const QByteArray& text) override
     {
         sqlite3_reset(stmt_);
-        for (std::size_t i = 0; i < slot_.size(); ++i) {
-            const Cell& v = cells[slot_[i]];
-            const int at = int(i) + 1;
-            switch (v.kind) {
-            case Cell::Kind::Null: sqlite3_bind_null(stmt_, at); break;
-            case Cell::Kind::Integer: sqlite3_bind_int64(stmt_, at, v.integer); break;
-            case Cell::Kind::Real: sqlite3_bind_double(stmt_, at, v.real); break;
-            case Cell::Kind::Text: sqlite3_bind_text(stmt_, at, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
-            case Cell::Kind::Blob: sqlite3_bind_blob(stmt_, at, text.constData() + v.integer, v.size, SQLITE_STATIC); break;
-            }
-        }
+        for (std::size_t i = 0; i < slot_.size(); ++i)
+            bindCell(stmt_, int(i) + 1, cells[slot_[i]], text);
         c_.deadline_ = QDeadlineTimer(qint64(kDefaultTimeoutSeconds) * 1000);
         c_.collect(stmt_, kDefaultTimeoutSeconds, &shape_);
         sqlite3_reset(stmt_);
