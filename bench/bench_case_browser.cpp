@@ -1,6 +1,7 @@
-// The case browser listing 200,000 cases: the time from applying an empty filter to the first
-// paint of the grid against the sqlite3 shell running the same statement to /dev/null, and the
-// heap the listing takes per case.
+// The case browser listing 158,000 cases: the time from applying an empty filter to the first
+// rows painted and to the whole listing, against the sqlite3 shell running the same statement to
+// /dev/null; the longest the interface thread was busy meanwhile; the heap the listing takes per
+// case, and again after applying the filter a second time.
 #include "BenchSupport.h"
 #include "cli/ConsolePrompter.h"
 #include "core/IniFile.h"
@@ -15,11 +16,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
 
-constexpr int kCases = 200000;
+constexpr int kCases = 158000;
 
 // One completed case per entry, one case with one service each, filled by the database itself.
 void fill(db::Connection& c)
@@ -57,39 +59,73 @@ int main(int argc, char** argv)
     form.show();
     app.processEvents();
 
-    bench::PaintWatch watch;
-    form.AllGridEh->view()->viewport()->installEventFilter(&watch);
-    const qint64 heapBefore = bench::heapInUse();
+    gui::ResultGrid* grid = form.AllGridEh;
+    // The interface thread's longest pause: a timer that should tick every 10 ms.
+    QElapsedTimer tick;
+    qint64 longestPause = 0;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, tick.restart());
+    });
+
+    struct FirstRows : QObject {
+        gui::ResultGrid* grid;
+        qint64 at = -1;
+        QElapsedTimer* clock;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && at < 0 && grid->model()->rowCount() > 0)
+                at = clock->nsecsElapsed();
+            return QObject::eventFilter(o, e);
+        }
+    } first;
     QElapsedTimer t;
+    first.grid = grid;
+    first.clock = &t;
+    grid->view()->viewport()->installEventFilter(&first);
+    const qint64 heapBefore = bench::heapInUse();
     t.start();
-    form.AllGridEh->applyFilter();
-    form.AllGridEh->view()->viewport()->update();
-    while (!watch.painted)
+    tick.start();
+    beat.start();
+    grid->applyFilter();
+    while (grid->fetching())
+        app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 wholeNs = t.nsecsElapsed();
+    while (first.at < 0) {
+        grid->view()->viewport()->update();
         app.processEvents();
-    const qint64 paintNs = t.nsecsElapsed();
+    }
+    beat.stop();
     const qint64 heapAfter = bench::heapInUse();
-    const int rows = form.AllGridEh->model()->rowCount();
+    const int rows = grid->model()->rowCount();
     // The same filter applied again: the earlier listing goes before the new one comes.
-    form.AllGridEh->applyFilter();
-    app.processEvents();
+    grid->applyFilter();
+    while (grid->fetching())
+        app.processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 heapAgain = bench::heapInUse();
 
-    QString sql = form.AllGridEh->lastStatement();
+    QString sql = grid->lastStatement();
     QProcess shell;
     shell.setStandardOutputFile(QProcess::nullDevice());
     t.restart();
     shell.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("bench.db")), sql});
     shell.waitForFinished(-1);
     const qint64 shellNs = t.nsecsElapsed();
-
+    // The shell's first row: the same statement stopped after one row.
+    QProcess one;
+    one.setStandardOutputFile(QProcess::nullDevice());
     t.restart();
-    const db::ResultSet fetched = c->query(sql);
-    const qint64 fetchNs = t.nsecsElapsed();
+    one.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("bench.db")),
+                                          sql.left(sql.lastIndexOf(QLatin1Char(';'))) + QStringLiteral(" LIMIT 1;")});
+    one.waitForFinished(-1);
+    const qint64 shellOneNs = t.nsecsElapsed();
 
-    std::printf("cases listed: %d (%d fields of %d bytes each)\n", rows, fetched.columnCount(),
-                int(sizeof(core::Value)));
-    std::printf("fetch of the result alone / sqlite3 shell: %.2f\n", double(fetchNs) / double(shellNs));
-    std::printf("filter to first paint / sqlite3 shell to /dev/null: %.2f\n", double(paintNs) / double(shellNs));
+    std::printf("cases listed: %d (%d fields)\n", rows, grid->model()->result().columnCount());
+    std::printf("filter to first rows painted: %.0f ms; the sqlite3 shell's first row: %.0f ms\n", first.at / 1e6,
+                shellOneNs / 1e6);
+    std::printf("filter to the whole listing / sqlite3 shell to /dev/null: %.2f\n", double(wholeNs) / double(shellNs));
+    std::printf("longest pause of the interface thread while fetching: %lld ms\n", longestPause);
     std::printf("heap per listed case: %.0f bytes\n", double(heapAfter - heapBefore) / double(std::max(rows, 1)));
     std::printf("heap per listed case after applying the filter again: %.0f bytes\n",
                 double(heapAgain - heapBefore) / double(std::max(rows, 1)));
@@ -98,6 +134,13 @@ int main(int argc, char** argv)
         c->exec(QStringLiteral("INSERT INTO SANK (sluch_id, S_CODE, S_SUM, S_TIP, S_OSN, S_IST, S_COM) "
                                "VALUES (2, 'A', 500.25, 2, 51, 2, 'замечание')"));
         form.AllGridEh->reread(core::Value(qint64(2)));
+        if (const QString during = qEnvironmentVariable("KORVALIS_SCREENSHOT_FETCHING"); !during.isEmpty()) {
+            while (form.AllGridEh->model()->rowCount() < 1000)
+                app.processEvents();
+            form.grab().save(during);
+        }
+        while (form.AllGridEh->fetching())
+            app.processEvents();
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 300)
