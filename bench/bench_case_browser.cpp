@@ -65,9 +65,7 @@ int main(int argc, char** argv)
     qint64 longestPause = 0;
     QTimer beat;
     beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longestPause = std::max(longestPause, tick.restart());
-    });
+    QObject::connect(&beat, &QTimer::timeout, [&] { longestPause = std::max(longestPause, tick.restart()); });
 
     struct FirstRows : QObject {
         gui::ResultGrid* grid;

@@ -9,7 +9,7 @@ namespace db {
 
 namespace {
 
-constexpr int kFirstBlockRows = 100;   // painted at once
+constexpr int kFirstBlockRows = 100;     // painted at once
 constexpr qint64 kBlockIntervalMs = 200; // then a block this often
 constexpr int kLargestBlockRows = 32768;
 
