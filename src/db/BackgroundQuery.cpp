@@ -21,6 +21,7 @@ struct BackgroundQuery::Job {
     int timeout = kDefaultTimeoutSeconds;
     quint64 generation = 0;
     std::atomic<bool> stop{false};
+    std::atomic<bool> rowsComing{false}; // the statement has run; its rows are being read
 };
 
 class BackgroundQuery::Sink : public RowSink {
@@ -30,6 +31,7 @@ public:
     void columns(const QList<Column>& columns) override
     {
         columns_ = columns;
+        job_.rowsComing = true;
         block_ = ResultSet(columns_, ResultSet::Storage::Compact);
         owner_.post(job_.generation, [o = &owner_, columns] { o->handlers_.columns(columns); });
     }
@@ -92,12 +94,7 @@ void BackgroundQuery::stopAndWait()
 {
     {
         std::lock_guard lock(mutex_);
-        if (job_) {
-            // The flag first: a statement not started yet sees it, one running is interrupted.
-            job_->stop = true;
-            if (connection_)
-                connection_->interrupt();
-        }
+        stopJob();
     }
     if (thread_.joinable())
         thread_.join();
@@ -122,10 +119,19 @@ void BackgroundQuery::start(const QString& sql, const Params& params, int timeou
 void BackgroundQuery::cancel()
 {
     std::lock_guard lock(mutex_);
-    if (!job_ || !running_)
+    if (running_)
+        stopJob();
+}
+
+void BackgroundQuery::stopJob()
+{
+    if (!job_)
         return;
+    // The flag first: a statement not started yet sees it, and the fetch stops at its next row.
     job_->stop = true;
-    if (connection_)
+    // A statement still running is interrupted. Not once its rows come: the flag stops it as
+    // soon, and an ODBC driver may release the result in its cancel while the rows are read.
+    if (connection_ && !job_->rowsComing)
         connection_->interrupt();
 }
 

@@ -42,6 +42,7 @@ private:
     class Sink;
     void run(std::shared_ptr<Job> job);
     void stopAndWait();
+    void stopJob(); // under `mutex_`
     // Runs `f` on this object's thread, unless a later start came first.
     void post(quint64 generation, std::function<void()> f);
 

@@ -437,6 +437,11 @@ void ResultGrid::fitColumnsToContents()
 
 std::optional<QString> ResultGrid::saveRowsToFile(const QString& prefix)
 {
+    if (fetching()) {
+        // A file of the rows come so far would pass for the whole list.
+        prompter_.inform(QStringLiteral("Список ещё загружается. Сохраните его, когда загрузка закончится."));
+        return std::nullopt;
+    }
     model_->setAllMarked(true);
     const auto clear = qScopeGuard([this] { model_->setAllMarked(false); });
     int filterIndex = 0;

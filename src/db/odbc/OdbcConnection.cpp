@@ -166,6 +166,8 @@ std::vector<ResultSet> collectResults(SQLHSTMT h, SQLRETURN rc, Check check, Row
         SQLSMALLINT count = 0;
         check(SQLNumResultCols(h, &count));
         if (count > 0 && sink) {
+            // A stop leaves the rest of the result to the statement's release, which comes after
+            // interrupt() can no longer reach the statement.
             if (!fetchRows(h, count, *std::exchange(sink, nullptr)))
                 return results;
         } else if (count > 0) {

@@ -38,17 +38,21 @@ void fill(db::Connection& c, int cases)
     const QString upTo = QStringLiteral(" FROM n WHERE i <= %1").arg(cases);
     c.exec(QStringLiteral("INSERT INTO FILES (NAME_FILE, CODE_MO, YEAR, MONTH, NSCHET, SUMMAV) "
                           "VALUES ('HM610099S61001_24011.xml', '610099', 2024, 1, '1', 0)"));
-    c.exec(numbers + QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP, VPOLIS, NPOLIS, SMO) "
-                                    "SELECT i, 1, i, 3, CAST(i AS varchar(20)), '61001'") +
+    c.exec(numbers +
+           QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP, VPOLIS, NPOLIS, SMO) "
+                          "SELECT i, 1, i, 3, CAST(i AS varchar(20)), '61001'") +
            upTo);
-    c.exec(numbers + QStringLiteral("INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, IDCASE, USL_OK, SUMV, OPLATA) "
-                                    "SELECT i, i, i, 3, 100.50, 1") +
+    c.exec(numbers +
+           QStringLiteral("INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, IDCASE, USL_OK, SUMV, OPLATA) "
+                          "SELECT i, i, i, 3, 100.50, 1") +
            upTo);
-    c.exec(numbers + QStringLiteral("INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SL_ID, DS1, SUM_M, NHISTORY) "
-                                    "SELECT i, i, CAST(i AS varchar(20)), 'J06.9', 100.50, CAST(i AS varchar(20))") +
+    c.exec(numbers +
+           QStringLiteral("INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SL_ID, DS1, SUM_M, NHISTORY) "
+                          "SELECT i, i, CAST(i AS varchar(20)), 'J06.9', 100.50, CAST(i AS varchar(20))") +
            upTo);
-    c.exec(numbers + QStringLiteral("INSERT INTO USL (ID_USL, ID_SLUCH, IDSERV, CODE_USL, KOL_USL) "
-                                    "SELECT i, i, '1', 'B01', 1") +
+    c.exec(numbers +
+           QStringLiteral("INSERT INTO USL (ID_USL, ID_SLUCH, IDSERV, CODE_USL, KOL_USL) "
+                          "SELECT i, i, '1', 'B01', 1") +
            upTo);
 }
 
@@ -99,12 +103,17 @@ TEST_P(BrowserFetch, RowsShowAsTheyComeWhileTheWindowGoesOnWithItsOwnStatements)
     EXPECT_EQ(base.connection().query(QStringLiteral("SELECT count(*) FROM SLUCH")).value(0, 0).toInteger(), kCases);
     form->refreshStatus();
     EXPECT_EQ(form->panels[0]->text(), QStringLiteral("Выставлено: 100,50"));
+    // A segment saved now would pass the rows come so far for the whole list.
+    form->saveSegment();
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("ещё загружается")));
+    EXPECT_EQ(grid->model()->markedCount(), 0);
     ASSERT_TRUE(testing_support::fetched(*grid));
     EXPECT_EQ(grid->model()->rowCount(), kCases);
     EXPECT_FALSE(grid->fetchBar()->isVisible());
     EXPECT_EQ(grid->model()->footerText(grid->model()->fields().indexOf(QStringLiteral("Sluch_sum_m"))),
               core::moneyText(core::Value(core::Decimal(qint64(kCases) * 10050, 2))));
-    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(prompter.shown.size(), 1);
 }
 
 TEST_P(BrowserFetch, CancelKeepsTheRowsThatCameMarkedIncompleteAndTheNextListingIsWhole)
