@@ -42,30 +42,23 @@ void fill(db::Connection& c)
                                 "SELECT i, i, '1', 'B01.047.001', 1, 1500.50, 1500.50 FROM n"));
 }
 
-} // namespace
+struct Figures {
+    int rows = 0;
+    int fields = 0;
+    qint64 firstRowsNs = 0, wholeNs = 0, longestPauseMs = 0;
+    double heapPerCase = 0, heapPerCaseAgain = 0;
+};
 
-int main(int argc, char** argv)
+// Applies the empty filter in a browser over the connection until every case is listed, then again.
+Figures measure(QApplication& app, review::ui::TAllForm& form)
 {
-    bench::preferOffscreen();
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    auto c = bench::freshDatabase(dir);
-    fill(*c);
-
-    cli::ConsolePrompter prompter;
-    core::IniFile ini(dir.filePath(QStringLiteral("korvalis.ini")));
-    review::ui::TAllForm form(*c, ini, prompter, nullptr);
-    form.resize(1400, 900);
-    form.show();
-    app.processEvents();
-
+    Figures f;
     gui::ResultGrid* grid = form.AllGridEh;
     // The interface thread's longest pause: a timer that should tick every 10 ms.
     QElapsedTimer tick;
-    qint64 longestPause = 0;
     QTimer beat;
     beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&] { longestPause = std::max(longestPause, tick.restart()); });
+    QObject::connect(&beat, &QTimer::timeout, [&] { f.longestPauseMs = std::max(f.longestPauseMs, tick.restart()); });
 
     struct FirstRows : QObject {
         gui::ResultGrid* grid;
@@ -89,24 +82,62 @@ int main(int argc, char** argv)
     grid->applyFilter();
     while (grid->fetching())
         app.processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const qint64 wholeNs = t.nsecsElapsed();
+    f.wholeNs = t.nsecsElapsed();
     while (first.at < 0) {
         grid->view()->viewport()->update();
         app.processEvents();
     }
     beat.stop();
+    grid->view()->viewport()->removeEventFilter(&first);
+    f.firstRowsNs = first.at;
     const qint64 heapAfter = bench::heapInUse();
-    const int rows = grid->model()->rowCount();
+    f.rows = grid->model()->rowCount();
+    f.fields = grid->model()->result().columnCount();
     // The same filter applied again: the earlier listing goes before the new one comes.
     grid->applyFilter();
     while (grid->fetching())
         app.processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 heapAgain = bench::heapInUse();
+    f.heapPerCase = double(heapAfter - heapBefore) / double(std::max(f.rows, 1));
+    f.heapPerCaseAgain = double(heapAgain - heapBefore) / double(std::max(f.rows, 1));
+    return f;
+}
 
-    QString sql = grid->lastStatement();
+void print(const char* engine, const Figures& f, qint64 shellNs, qint64 shellOneNs)
+{
+    std::printf("%s: cases listed: %d (%d fields)\n", engine, f.rows, f.fields);
+    std::printf("%s: filter to first rows painted: %.0f ms (the sqlite3 shell's first row: %.0f ms)\n", engine,
+                double(f.firstRowsNs) / 1e6, double(shellOneNs) / 1e6);
+    std::printf("%s: filter to the whole listing / sqlite3 shell to /dev/null: %.2f\n", engine,
+                double(f.wholeNs) / double(shellNs));
+    std::printf("%s: longest pause of the interface thread while fetching: %lld ms\n", engine, f.longestPauseMs);
+    std::printf("%s: heap per listed case: %.0f bytes; after applying the filter again: %.0f bytes\n", engine,
+                f.heapPerCase, f.heapPerCaseAgain);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::preferOffscreen();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto c = bench::freshDatabase(dir);
+    fill(*c);
+
+    cli::ConsolePrompter prompter;
+    core::IniFile ini(dir.filePath(QStringLiteral("korvalis.ini")));
+    review::ui::TAllForm form(*c, ini, prompter, nullptr);
+    form.resize(1400, 900);
+    form.show();
+    app.processEvents();
+    const Figures native = measure(app, form);
+
+    QString sql = form.AllGridEh->lastStatement();
     QProcess shell;
     shell.setStandardOutputFile(QProcess::nullDevice());
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     shell.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("bench.db")), sql});
     shell.waitForFinished(-1);
     const qint64 shellNs = t.nsecsElapsed();
@@ -118,15 +149,22 @@ int main(int argc, char** argv)
                                           sql.left(sql.lastIndexOf(QLatin1Char(';'))) + QStringLiteral(" LIMIT 1;")});
     one.waitForFinished(-1);
     const qint64 shellOneNs = t.nsecsElapsed();
+    print("sqlite", native, shellNs, shellOneNs);
 
-    std::printf("cases listed: %d (%d fields)\n", rows, grid->model()->result().columnCount());
-    std::printf("filter to first rows painted: %.0f ms; the sqlite3 shell's first row: %.0f ms\n", first.at / 1e6,
-                shellOneNs / 1e6);
-    std::printf("filter to the whole listing / sqlite3 shell to /dev/null: %.2f\n", double(wholeNs) / double(shellNs));
-    std::printf("longest pause of the interface thread while fetching: %lld ms\n", longestPause);
-    std::printf("heap per listed case: %.0f bytes\n", double(heapAfter - heapBefore) / double(std::max(rows, 1)));
-    std::printf("heap per listed case after applying the filter again: %.0f bytes\n",
-                double(heapAgain - heapBefore) / double(std::max(rows, 1)));
+    // The same through the ODBC engine (SQLite's ODBC driver over the same file).
+    {
+        db::ConnectionSettings s;
+        // StepAPI: the driver reads the rows as they are asked for, as a server sends them, instead
+        // of the whole result before the first.
+        s.odbc = QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1;").arg(dir.filePath(QStringLiteral("bench.db")));
+        auto odbc = db::connect(s);
+        review::ui::TAllForm odbcForm(*odbc, ini, prompter, nullptr);
+        odbcForm.resize(1400, 900);
+        odbcForm.show();
+        app.processEvents();
+        print("odbc", measure(app, odbcForm), shellNs, shellOneNs);
+    }
+
     // A picture of the browser over the data, for those who review it (kept out of the repository).
     if (const QString shot = qEnvironmentVariable("KORVALIS_SCREENSHOT"); !shot.isEmpty()) {
         c->exec(QStringLiteral("INSERT INTO SANK (sluch_id, S_CODE, S_SUM, S_TIP, S_OSN, S_IST, S_COM) "
@@ -145,5 +183,5 @@ int main(int argc, char** argv)
             app.processEvents();
         form.grab().save(shot);
     }
-    return rows == kCases ? 0 : 1;
+    return native.rows == kCases ? 0 : 1;
 }

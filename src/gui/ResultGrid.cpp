@@ -175,10 +175,8 @@ bool ResultGrid::run(const QString& sql, const db::Params& params)
         return false;
     // The rows shown go before the next ones are read: a re-run never holds two listings at once.
     model_->releaseRows();
-    if (background_) {
-        startFetch(sql, params);
-        return true;
-    }
+    if (background_)
+        return runGuarded(prompter_, [&] { startFetch(sql, params); });
     std::optional<db::ResultSet> result;
     if (!runCommand(prompter_, [&] { result = connection_->query(sql, params, timeout_); })) {
         model_->clearRows();
