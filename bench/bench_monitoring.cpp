@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     const qint64 heapBefore = bench::heapInUse();
     const QString or79 = journal.exportTo(row.id, out, progress);
     const qint64 ours15 = t.restart();
-    const QStringList document = kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
+    const QByteArray document = kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
     const qint64 documentHeap = bench::heapInUse() - heapBefore;
     t.restart();
     (void)kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
@@ -53,10 +53,8 @@ int main(int argc, char* argv[])
     const qint64 profOnly = t.restart();
     (void)c->queryNamed(QStringLiteral("monitor15_cases"), {{QStringLiteral("ID"), row.id}});
     const qint64 casesOnly = t.restart();
-    (void)monitoring::returnFileBytes(document);
-    const qint64 bytesOnly = t.restart();
-    std::printf("Мониторинг №15 parts: document %lld ms (volume query %lld ms, case query %lld ms), bytes %lld ms\n",
-                docOnly, profOnly, casesOnly, bytesOnly);
+    std::printf("Мониторинг №15 parts: document %lld ms (volume query %lld ms, case query %lld ms), %lld bytes\n",
+                docOnly, profOnly, casesOnly, qint64(document.size()));
     const QString script15 = QStringLiteral(".parameter set :PERIOD \"'2017 03'\"\n.parameter set :ID %1\n%2;\n%3;\n")
                                  .arg(row.id)
                                  .arg(c->statement(QStringLiteral("monitor15_profil")),
@@ -77,7 +75,7 @@ int main(int argc, char* argv[])
                 std::max(1, cases / 10), loaded, forming);
     std::printf(
         "Мониторинг №15: %lld ms, %lld KB, %lld lines: %.2f x the sqlite3 shell over the same queries (%lld ms)\n",
-        ours15, QFileInfo(or79).size() / 1024, qint64(document.size()),
+        ours15, QFileInfo(or79).size() / 1024, qint64(document.count("\r\n")),
         reference15 > 0 ? double(ours15) / double(reference15) : 0.0, reference15);
     std::printf("Приказ 104 (MR): %lld ms, %lld KB: %.2f x the sqlite3 shell over the same query (%lld ms)\n", ours104,
                 QFileInfo(mr79).size() / 1024, reference104 > 0 ? double(ours104) / double(reference104) : 0.0,

@@ -38,22 +38,6 @@ struct Coefficient {
     core::Value idsl, zkoef, begin, end;
 };
 
-// YYYY-MM-DD by hand: a return writes tens of thousands of dates.
-QString isoDate(QDate d)
-{
-    char16_t buf[10];
-    const auto put = [&buf](int at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            buf[at + i] = char16_t(u'0' + value % 10);
-    };
-    put(0, d.year(), 4);
-    buf[4] = u'-';
-    put(5, d.month(), 2);
-    buf[7] = u'-';
-    put(8, d.day(), 2);
-    return QString(reinterpret_cast<const QChar*>(buf), 10);
-}
-
 // a - b exactly, at the larger of the two scales.
 core::Decimal minus(const core::Decimal& a, const core::Decimal& b)
 {
@@ -434,24 +418,14 @@ void writeHeader(ReturnDocument& doc, const JournalRow& row, const QString& expo
 
 } // namespace
 
-QStringList Prikaz23Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                     core::Progress& progress) const
+QByteArray Prikaz23Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                    core::Progress& progress) const
 {
     progress.begin(QStringLiteral("Приказ №23: %1").arg(row.fileName), 3);
     const QList<Row> rs = rows(connection, row.period(), progress);
     ReturnDocument doc;
     const auto writer = [&doc](const Row& r, Column c, ValueKind kind = ValueKind::Text) {
-        const core::Value& v = r[c];
-        if (v.isNull())
-            return;
-        if (kind == ValueKind::Date && v.type() == core::Value::Type::DateTime) {
-            doc.element(columnName(c), isoDate(v.toDateTime().date()), 9);
-            return;
-        }
-        const QString text = v.type() == core::Value::Type::Integer ? QString::number(v.toInteger())
-                                                                    : returnText(v, kind);
-        if (!text.isEmpty())
-            doc.element(columnName(c), text, 9);
+        doc.writer(columnName(c), r[c], kind);
     };
     writeHeader(doc, row, exportDate);
     doc.open(QStringLiteral("PODR"), 5);
@@ -508,7 +482,7 @@ QStringList Prikaz23Return::document(db::Connection& connection, const JournalRo
     doc.close(QStringLiteral("ISP_OB"));
     progress.advance(3);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 } // namespace monitoring

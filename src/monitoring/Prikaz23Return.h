@@ -22,8 +22,8 @@ public:
 
     // The 60 months of 2015 to 2019.
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     enum Column {
         VPOLIS,

@@ -131,10 +131,10 @@ QString ReturnJournal::exportTo(qint64 id, const QString& folder, core::Progress
     // A row exported before keeps the date of its first export.
     const QDate date = r->exported() ? r->data.date() : today_();
     const QString exportDate = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QStringList lines = kind_.document(connection_, *r, exportDate, progress);
+    const QByteArray bytes = kind_.document(connection_, *r, exportDate, progress);
     if (progress.cancelled())
         return {};
-    const QString path = writeReturnFile(folder, r->fileName + QStringLiteral(".xml"), lines);
+    const QString path = writeReturnFile(folder, r->fileName + QStringLiteral(".xml"), bytes);
     const qint64 stamped = connection_.exec(statement(QStringLiteral("return_journal_stamp")),
                                             {{QStringLiteral("DATA"), exportDate}, {QStringLiteral("ID"), id}},
                                             kJournalTimeoutSeconds);
@@ -214,14 +214,14 @@ std::optional<QString> chooseExportFolder(core::Prompter& prompter, core::IniFil
     return folder;
 }
 
-QString writeReturnFile(const QString& folder, const QString& name, const QStringList& lines)
+QString writeReturnFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     if (!core::isPlainFileName(name))
         throw core::Error(QStringLiteral("Недопустимое имя файла: «%1»").arg(name));
     if (!QDir(folder).exists())
         throw core::FileError(folder, QStringLiteral("Папка не найдена: %1").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
-    core::saveFile(path, returnFileBytes(lines));
+    core::saveFile(path, bytes);
     return path;
 }
 

@@ -63,8 +63,8 @@ private:
 // title. Nothing when cancelled.
 std::optional<QString> chooseExportFolder(core::Prompter& prompter, core::IniFile& ini);
 
-// The lines as a file in the folder, replacing one of that name; `name` must be a plain file name.
+// The bytes as a file in the folder, replacing one of that name; `name` must be a plain file name.
 // Returns the path written.
-QString writeReturnFile(const QString& folder, const QString& name, const QStringList& lines);
+QString writeReturnFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 } // namespace monitoring

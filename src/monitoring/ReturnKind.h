@@ -52,10 +52,10 @@ public:
     virtual void formed(db::Connection&, const JournalRow&) const {}
     // Runs in the delete transaction after the row is deleted.
     virtual void deleted(db::Connection&, qint64 /*id*/) const {}
-    // The document's lines, the XML declaration first. `exportDate` is YYYY-MM-DD. When the progress
-    // is cancelled it may stop early: the lines are then not written.
-    virtual QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                 core::Progress& progress) const = 0;
+    // The file's bytes (ReturnDocument's), the XML declaration first. `exportDate` is YYYY-MM-DD.
+    // When the progress is cancelled it may stop early: nothing is then written.
+    virtual QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                core::Progress& progress) const = 0;
 };
 
 } // namespace monitoring
