@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <array>
+#include <functional>
 
 namespace monitoring {
 
@@ -67,6 +68,9 @@ public:
 
     // The result rows of the month, ordered by case.
     static QList<Row> rows(db::Connection& connection, const Period& period, core::Progress& progress);
+    // The same rows handed on one by one, the row object reused: a month has tens of thousands.
+    static void forEachRow(db::Connection& connection, const Period& period, core::Progress& progress,
+                           const std::function<void(const Row&)>& take);
 
     // The pieces of the rules, for tests.
     static QString recodedLpu(const QString& lpu);

@@ -77,23 +77,14 @@ int decimalText(const core::Decimal& value, char* out)
 
 ReturnDocument::ReturnDocument()
 {
-    bytes_.reserve(kFirstCapacity);
+    bytes_.resize(kFirstCapacity);
     ascii(core::XmlLineWriter::kDeclaration, qsizetype(std::strlen(core::XmlLineWriter::kDeclaration)));
     ascii("\r\n", 2);
 }
 
-char* ReturnDocument::extend(qsizetype n)
+void ReturnDocument::grow(qsizetype n)
 {
-    const qsizetype size = bytes_.size();
-    if (size + n > bytes_.capacity())
-        bytes_.reserve(std::max(2 * bytes_.capacity(), size + n));
-    bytes_.resize(size + n);
-    return bytes_.data() + size;
-}
-
-void ReturnDocument::ascii(const char* text, qsizetype n)
-{
-    std::memcpy(extend(n), text, std::size_t(n));
+    bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
 }
 
 void ReturnDocument::text(QStringView text)
@@ -101,17 +92,17 @@ void ReturnDocument::text(QStringView text)
     // Most content is ASCII with nothing to escape: copied as it stands.
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
-    bool plain = true;
-    for (qsizetype i = 0; i < n && plain; ++i)
-        plain = s[i] < 0x80 && s[i] != u'&' && s[i] != u'<' && s[i] != u'>';
-    if (!plain) {
-        const QByteArray b = core::encodeCp1251(core::xmlEscape(text), core::Unmappable::CharacterReference);
-        ascii(b.constData(), b.size());
-        return;
-    }
     char* out = extend(n);
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = char(s[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80 || c == u'&' || c == u'<' || c == u'>') {
+            used_ -= n; // taken back: the text goes the long way
+            const QByteArray b = core::encodeCp1251(core::xmlEscape(text), core::Unmappable::CharacterReference);
+            ascii(b.constData(), b.size());
+            return;
+        }
+        out[i] = char(c);
+    }
 }
 
 void ReturnDocument::start(QStringView name, int indent, bool closing)

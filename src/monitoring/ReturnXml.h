@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 
 namespace db {
 class ResultSet;
@@ -41,17 +42,30 @@ public:
     void toxml(const db::ResultSet& result, int row, ValueKind kind, const QString& tag);
 
     // The file's bytes so far.
-    const QByteArray& bytes() const { return bytes_; }
+    const QByteArray& bytes()
+    {
+        bytes_.resize(used_);
+        return bytes_;
+    }
 
 private:
     // Room for n more bytes at the end; returns where they start.
-    char* extend(qsizetype n);
+    char* extend(qsizetype n)
+    {
+        if (used_ + n > bytes_.size())
+            grow(n);
+        char* at = bytes_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void grow(qsizetype n);
     void start(QStringView name, int indent, bool closing);
     void end(QStringView name);
     void text(QStringView text);
-    void ascii(const char* text, qsizetype n);
+    void ascii(const char* text, qsizetype n) { std::memcpy(extend(n), text, std::size_t(n)); }
 
-    QByteArray bytes_;
+    QByteArray bytes_; // its first used_ bytes are the file's
+    qsizetype used_ = 0;
 };
 
 // The bytes of a return file made of the lines: each line followed by CR LF, Windows-1251 without a
