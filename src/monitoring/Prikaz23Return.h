@@ -20,6 +20,10 @@ public:
     QString title() const override { return QStringLiteral("Приказ №23"); }
     QString journalTable() const override { return QStringLiteral("Prikaz23_journal"); }
     QString prefix() const override { return QStringLiteral("TKR79"); }
+    // The journal as code (the row's number), filename, year, month, data and day (the days of the
+    // row's month).
+    QString journalStatement() const override { return QStringLiteral("prikaz23_journal"); }
+    QString keyColumn() const override { return QStringLiteral("code"); }
 
     // The 60 months of 2015 to 2019.
     QStringList periods(db::Connection& connection) const override;

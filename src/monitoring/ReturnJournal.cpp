@@ -48,14 +48,16 @@ QString ReturnJournal::statement(const QString& name) const
 
 db::ResultSet ReturnJournal::rows() const
 {
-    return connection_.query(statement(QStringLiteral("return_journal")), {{QStringLiteral("LISTED"), kind_.listed()}},
+    return connection_.query(statement(kind_.journalStatement()), {{QStringLiteral("LISTED"), kind_.listed()}},
                              kJournalTimeoutSeconds);
 }
 
 JournalRow ReturnJournal::rowOf(const db::ResultSet& r, int row)
 {
     JournalRow j;
-    j.id = r.value(row, u"ID").toInteger();
+    // A kind's own listing may name the row number "code".
+    const int id = r.columnIndex(u"ID");
+    j.id = r.value(row, id >= 0 ? id : r.requireColumn(u"code")).toInteger();
     j.year = core::valueText(r.value(row, u"YEAR")).trimmed();
     j.month = core::valueText(r.value(row, u"MONTH")).trimmed();
     j.fileName = core::valueText(r.value(row, u"FILENAME")).trimmed();

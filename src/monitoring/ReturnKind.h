@@ -45,6 +45,10 @@ public:
     // The journal rows the kind lists, as a LIKE pattern of FILENAME: kinds that share one table
     // list only their own files.
     virtual QString listed() const { return QStringLiteral("%"); }
+    // The catalogue statement that lists the journal (parameter LISTED) and the column of its row
+    // number: a kind may list its journal under columns of its own.
+    virtual QString journalStatement() const { return QStringLiteral("return_journal"); }
+    virtual QString keyColumn() const { return QStringLiteral("ID"); }
 
     // The periods the chooser offers, as period texts.
     virtual QStringList periods(db::Connection& connection) const = 0;
