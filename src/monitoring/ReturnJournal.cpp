@@ -82,7 +82,12 @@ std::optional<JournalRow> ReturnJournal::row(qint64 id) const
                                               {{QStringLiteral("ID"), id}});
     if (r.isEmpty())
         return std::nullopt;
-    return rowOf(r, 0);
+    JournalRow j = rowOf(r, 0);
+    // Kinds that share a table see only their own files: a number of another kind's row would
+    // otherwise write that kind's file with this kind's content, or delete it.
+    if (!j.fileName.startsWith(kind_.prefix(), Qt::CaseInsensitive))
+        return std::nullopt;
+    return j;
 }
 
 JournalRow ReturnJournal::form(const QString& periodText)
@@ -150,6 +155,8 @@ QString ReturnJournal::exportTo(qint64 id, const QString& folder, core::Progress
 
 bool ReturnJournal::remove(qint64 id)
 {
+    if (!row(id))
+        return false;
     db::Transaction t(connection_);
     const qint64 n = connection_.exec(statement(QStringLiteral("return_journal_delete")), {{QStringLiteral("ID"), id}},
                                       kJournalTimeoutSeconds);

@@ -30,7 +30,8 @@ public:
     // Every row, the never exported first.
     db::ResultSet rows() const;
     QList<JournalRow> journal() const;
-    // Nothing when no row has the id (another workstation may have deleted it).
+    // Nothing when no row has the id (another workstation may have deleted it) or when the row is
+    // another kind's file (kinds that share a table).
     std::optional<JournalRow> row(qint64 id) const;
     QStringList periods() const { return kind_.periods(connection_); }
 
