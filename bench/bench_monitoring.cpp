@@ -1,6 +1,6 @@
 // Monitoring No. 15 and the order-104 monitoring file over a generated month, each against the
 // sqlite3 shell running the same source queries to /dev/null: ratios of wall times measured in one
-// run (goal: at most 2), and the heap the finished document holds.
+// run (goal: at most 2), and the memory the finished document holds (its file's bytes).
 #include "BenchSupport.h"
 #include "SampleMonth.h"
 #include "SampleRegisters.h"
@@ -41,11 +41,9 @@ int main(int argc, char* argv[])
     t.start();
     const monitoring::JournalRow row = journal.form(QStringLiteral("2017 03"));
     const qint64 forming = t.restart();
-    const qint64 heapBefore = bench::heapInUse();
     const QString or79 = journal.exportTo(row.id, out, progress);
     const qint64 ours15 = t.restart();
     const QByteArray document = kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
-    const qint64 documentHeap = bench::heapInUse() - heapBefore;
     t.restart();
     (void)kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
     const qint64 docOnly = t.restart();
@@ -81,7 +79,7 @@ int main(int argc, char* argv[])
                 QFileInfo(mr79).size() / 1024, reference104 > 0 ? double(ours104) / double(reference104) : 0.0,
                 reference104);
     std::printf(
-        "heap held by the Monitoring No. 15 document: %lld MB; peak resident set of the run (load included): %lld MB\n",
-        documentHeap / (1024 * 1024), bench::peakKilobytes() / 1024);
+        "held by the Monitoring No. 15 document: %lld MB; peak resident set of the run (load included): %lld MB\n",
+        qint64(document.capacity()) / (1024 * 1024), bench::peakKilobytes() / 1024);
     return 0;
 }
