@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
     const db::ResultSet src = c->queryNamed(QStringLiteral("prikaz23_cases"), b);
     const qint64 query = t.restart();
     c->execNamed(QStringLiteral("prikaz23_work_drop"));
-    std::printf("parts: result rows %lld ms (work tables %lld + %lld ms, case rows %lld ms, %d), document %lld ms\n",
+    std::printf("parts: result rows %lld ms (work tables %lld + %lld ms, case rows %lld ms, %d source rows), document "
+                "with its rows %lld ms\n",
                 rowsOnly, create, fill, query, src.rowCount(), documentOnly);
 
     const QString bounds = QStringLiteral(".parameter set :DATE_1 \"'2018-03-01 00:00:00.000'\"\n"
