@@ -182,6 +182,15 @@ int main(int argc, char** argv)
         while (wait.elapsed() < 300)
             app.processEvents();
         form.grab().save(shot);
+        if (const QString stopped = qEnvironmentVariable("KORVALIS_SCREENSHOT_CANCELLED"); !stopped.isEmpty()) {
+            form.AllGridEh->applyFilter();
+            while (form.AllGridEh->model()->rowCount() < 5000)
+                app.processEvents();
+            form.AllGridEh->cancelFetch();
+            while (form.AllGridEh->fetching())
+                app.processEvents();
+            form.grab().save(stopped);
+        }
     }
     return native.rows == kCases ? 0 : 1;
 }

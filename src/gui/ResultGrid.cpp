@@ -72,8 +72,12 @@ ResultGrid::ResultGrid(core::Prompter& prompter, QWidget* parent)
     });
     connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int row) { model_->setMarked(row, !model_->isMarked(row)); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        // A record the user goes to while the list still comes stays current.
+        if (current.isValid() && !placing_)
+            placed_ = true;
+        emit currentRowChanged(current.isValid() ? current.row() : -1);
+    });
 }
 
 ResultGrid::~ResultGrid()
@@ -271,7 +275,9 @@ void ResultGrid::placeCurrent(int fromRow, bool last)
     if (row < 0 || row >= model_->rowCount())
         return;
     placed_ = true;
+    placing_ = true;
     setCurrent(row, pendingColumn_);
+    placing_ = false;
     pendingKey_ = {};
     pendingRecord_ = -1;
 }

@@ -149,6 +149,7 @@ private:
     int pendingRecord_ = -1;
     int pendingColumn_ = -1;
     bool placed_ = false;
+    bool placing_ = false;
     db::Connection* connection_ = nullptr;
     QString sql_;
     db::Params params_;

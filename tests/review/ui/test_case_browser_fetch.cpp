@@ -114,6 +114,16 @@ TEST_P(BrowserFetch, RowsShowAsTheyComeWhileTheWindowGoesOnWithItsOwnStatements)
     EXPECT_EQ(grid->model()->footerText(grid->model()->fields().indexOf(QStringLiteral("Sluch_sum_m"))),
               core::moneyText(core::Value(core::Decimal(qint64(kCases) * 10050, 2))));
     EXPECT_EQ(prompter.shown.size(), 1);
+    // Read again to a record near the end (a sanction stored there): it is current once it has come.
+    const core::Value late = grid->model()->key(kCases - 2);
+    const int column = grid->model()->fields().indexOf(QStringLiteral("Pers_fam"));
+    grid->setCurrent(kCases - 2, column);
+    ASSERT_TRUE(grid->reread(late));
+    ASSERT_TRUE(firstRowsWhileFetching());
+    ASSERT_TRUE(testing_support::fetched(*grid));
+    ASSERT_GE(grid->currentRow(), 0);
+    EXPECT_EQ(grid->model()->key(grid->currentRow()), late);
+    EXPECT_EQ(grid->currentColumn(), column);
 }
 
 TEST_P(BrowserFetch, CancelKeepsTheRowsThatCameMarkedIncompleteAndTheNextListingIsWhole)
