@@ -1,6 +1,6 @@
 // Monitoring No. 15 and the order-104 monitoring file over a generated month, each against the
 // sqlite3 shell running the same source queries to /dev/null: ratios of wall times measured in one
-// run (goal: at most 2), and the heap the finished document holds.
+// run (goal: at most 2), and the memory the finished document holds (its file's bytes).
 #include "BenchSupport.h"
 #include "SampleMonth.h"
 #include "SampleRegisters.h"
@@ -41,11 +41,9 @@ int main(int argc, char* argv[])
     t.start();
     const monitoring::JournalRow row = journal.form(QStringLiteral("2017 03"));
     const qint64 forming = t.restart();
-    const qint64 heapBefore = bench::heapInUse();
     const QString or79 = journal.exportTo(row.id, out, progress);
     const qint64 ours15 = t.restart();
-    const QStringList document = kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
-    const qint64 documentHeap = bench::heapInUse() - heapBefore;
+    const QByteArray document = kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
     t.restart();
     (void)kind.document(*c, row, QStringLiteral("2017-04-01"), progress);
     const qint64 docOnly = t.restart();
@@ -53,10 +51,8 @@ int main(int argc, char* argv[])
     const qint64 profOnly = t.restart();
     (void)c->queryNamed(QStringLiteral("monitor15_cases"), {{QStringLiteral("ID"), row.id}});
     const qint64 casesOnly = t.restart();
-    (void)monitoring::returnFileBytes(document);
-    const qint64 bytesOnly = t.restart();
-    std::printf("Мониторинг №15 parts: document %lld ms (volume query %lld ms, case query %lld ms), bytes %lld ms\n",
-                docOnly, profOnly, casesOnly, bytesOnly);
+    std::printf("Мониторинг №15 parts: document %lld ms (volume query %lld ms, case query %lld ms), %lld bytes\n",
+                docOnly, profOnly, casesOnly, qint64(document.size()));
     const QString script15 = QStringLiteral(".parameter set :PERIOD \"'2017 03'\"\n.parameter set :ID %1\n%2;\n%3;\n")
                                  .arg(row.id)
                                  .arg(c->statement(QStringLiteral("monitor15_profil")),
@@ -77,13 +73,13 @@ int main(int argc, char* argv[])
                 std::max(1, cases / 10), loaded, forming);
     std::printf(
         "Мониторинг №15: %lld ms, %lld KB, %lld lines: %.2f x the sqlite3 shell over the same queries (%lld ms)\n",
-        ours15, QFileInfo(or79).size() / 1024, qint64(document.size()),
+        ours15, QFileInfo(or79).size() / 1024, qint64(document.count("\r\n")),
         reference15 > 0 ? double(ours15) / double(reference15) : 0.0, reference15);
     std::printf("Приказ 104 (MR): %lld ms, %lld KB: %.2f x the sqlite3 shell over the same query (%lld ms)\n", ours104,
                 QFileInfo(mr79).size() / 1024, reference104 > 0 ? double(ours104) / double(reference104) : 0.0,
                 reference104);
     std::printf(
-        "heap held by the Monitoring No. 15 document: %lld MB; peak resident set of the run (load included): %lld MB\n",
-        documentHeap / (1024 * 1024), bench::peakKilobytes() / 1024);
+        "held by the Monitoring No. 15 document: %lld MB; peak resident set of the run (load included): %lld MB\n",
+        qint64(document.capacity()) / (1024 * 1024), bench::peakKilobytes() / 1024);
     return 0;
 }

@@ -1,15 +1,17 @@
 // The order No. 23 case return over a generated month, against the sqlite3 shell running the same
 // source statements (the work tables, the case rows, the sanctions and the two reference tables)
 // to /dev/null: the ratio of wall times measured in one run (goal: at most 2), and peak memory.
-// The generated month is first given group codes, departments and coefficients (seedReturnsData),
-// so that most stays reach the file.
+// The generated month is loaded and identified (the repeated stays are found by person group) and
+// the order No. 23 reference files the generator writes for it are loaded.
 #include "BenchSupport.h"
 #include "ReturnsSample.h"
 #include "SampleMonth.h"
 #include "SampleRegisters.h"
 #include "core/Prompter.h"
 #include "db/Connection.h"
+#include "intake/Identification.h"
 #include "intake/RegisterLoad.h"
+#include "monitoring/Prikaz23Reference.h"
 #include "monitoring/Prikaz23Return.h"
 #include "monitoring/ReturnJournal.h"
 
@@ -31,9 +33,12 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     auto c = bench::freshDatabase(dir);
     const QString database = dir.filePath(QStringLiteral("bench.db"));
-    bench::loadSampleMonth(*c, dir, cases, 2018, 3);
+    const QList<samples::SamplePair> pairs = bench::loadSampleMonth(*c, dir, cases, 2018, 3);
     core::NoProgress progress;
-    samples::seedReturnsData(*c, 2018, 3);
+    if (!intake::Identification(*c).run().ok)
+        return 1;
+    for (const auto& [table, file] : samples::writeReferenceFiles(dir.path(), pairs))
+        monitoring::loadReferenceTable(*c, *monitoring::prikaz23Table(table), file, progress);
     const qint64 loaded = c->query(QStringLiteral("SELECT count(*) FROM SLUCH")).value(0, 0).toInteger();
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
@@ -62,7 +67,8 @@ int main(int argc, char* argv[])
     const db::ResultSet src = c->queryNamed(QStringLiteral("prikaz23_cases"), b);
     const qint64 query = t.restart();
     c->execNamed(QStringLiteral("prikaz23_work_drop"));
-    std::printf("parts: result rows %lld ms (work tables %lld + %lld ms, case rows %lld ms, %d), document %lld ms\n",
+    std::printf("parts: result rows %lld ms (work tables %lld + %lld ms, case rows %lld ms, %d source rows), document "
+                "with its rows %lld ms\n",
                 rowsOnly, create, fill, query, src.rowCount(), documentOnly);
 
     const QString bounds = QStringLiteral(".parameter set :DATE_1 \"'2018-03-01 00:00:00.000'\"\n"

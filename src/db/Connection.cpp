@@ -62,6 +62,23 @@ ResultSet Connection::query(const QString& sql, const Params& params, int timeou
     return {};
 }
 
+void Connection::stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink)
+{
+    if (sink.stopped())
+        return;
+    ResultSet r = query(sql, params, timeoutSeconds);
+    sink.columns(r.columns());
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (!sink.row(r.row(i)))
+            return;
+    }
+}
+
+Connection::Opener Connection::opener() const
+{
+    throw Error(Error::Kind::Connection, QStringLiteral("второе соединение с этой базой не открывается"));
+}
+
 qint64 Connection::exec(const QString& sql, const Params& params, int timeoutSeconds)
 {
     qint64 total = 0;

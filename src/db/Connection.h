@@ -47,6 +47,18 @@ protected:
     QStringList parameters_;
 };
 
+// Takes the rows of a result as the engine fetches them, on the thread that runs the statement.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const QList<Column>& columns) = 0;
+    // False stops the fetch: the rest of the result is dropped, the connection stays usable.
+    virtual bool row(std::vector<core::Value>&& row) = 0;
+    // Asked before and while the statement runs (another thread may set it): true stops it as
+    // interrupt() does, so a stop that comes before the statement starts is not lost.
+    virtual bool stopped() const { return false; }
+};
+
 // One database connection. Statements carry named parameters (":NAME") whose values are bound,
 // never pasted into the text, and a time-out in seconds after which the statement is stopped and
 // fails with a time-out error; the connection stays usable.
@@ -66,6 +78,17 @@ public:
 
     // One statement (not a batch), prepared for repeated runs with the default time-out.
     virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql) = 0;
+
+    // The first result that has columns, row by row into the sink as the rows come; the batch's
+    // other statements run as by executeBatch. A stop by the sink ends it without an error; an
+    // interrupt() fails it with db::Error of kind Cancelled.
+    virtual void stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink);
+
+    // What opens a new connection to the same database with the same parameters, for work on
+    // another thread while this one goes on with its own statements: made on this connection's
+    // thread, it may be called on any. Throws db::Error where the engine cannot.
+    using Opener = std::function<std::unique_ptr<Connection>()>;
+    virtual Opener opener() const;
 
     // The first result that has columns (an empty result when there is none).
     ResultSet query(const QString& sql, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);

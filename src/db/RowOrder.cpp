@@ -76,12 +76,22 @@ std::vector<int> sortedRows(const ResultSet& result, const QList<SortKey>& keys)
     std::iota(rows.begin(), rows.end(), 0);
     if (keys.isEmpty())
         return rows;
+    // Each key column read once: a compact result makes its values anew at every reading.
+    std::vector<std::vector<core::Value>> columns;
+    for (const SortKey& k : keys) {
+        std::vector<core::Value> values;
+        values.reserve(rows.size());
+        for (int r = 0; r < result.rowCount(); ++r)
+            values.push_back(result.cell(r, k.column));
+        columns.push_back(std::move(values));
+    }
     const ValueOrder order;
     std::stable_sort(rows.begin(), rows.end(), [&](int x, int y) {
-        for (const SortKey& k : keys) {
-            const int c = order.compare(result.value(x, k.column), result.value(y, k.column));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const std::vector<core::Value>& v = columns[std::size_t(i)];
+            const int c = order.compare(v[std::size_t(x)], v[std::size_t(y)]);
             if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+                return keys[i].descending ? c > 0 : c < 0;
         }
         return false;
     });

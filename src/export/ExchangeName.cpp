@@ -2,14 +2,14 @@
 
 namespace exportfiles {
 
-std::optional<QString> exchangeSenderReceiver(const QString& loadedName)
+std::optional<ExchangeParts> exchangeParts(const QString& loadedName)
 {
-    QString prefix;
+    ExchangeParts out;
     QString name = loadedName;
     if (name.size() < 3)
         return std::nullopt;
     if (!(name[2] >= u'0' && name[2] <= u'9')) {
-        prefix = name.left(1);
+        out.prefix = name.left(1);
         name = name.mid(1);
     }
     if (name.size() < 2)
@@ -23,11 +23,31 @@ std::optional<QString> exchangeSenderReceiver(const QString& loadedName)
     const int underscore = name.indexOf(u'_', receiverStart);
     if (name.size() < receiverStart || underscore < 0)
         return std::nullopt;
-    const QString typePart = name.left(1);
-    const QString sender = name.mid(1, 1 + codeLength);
-    const QString receiver = name.mid(receiverStart, underscore - receiverStart);
-    const QString tail = name.mid(underscore);
-    return prefix + typePart + receiver + sender + tail;
+    out.type = name.left(1);
+    out.sender = name.mid(1, 1 + codeLength);
+    out.receiver = name.mid(receiverStart, underscore - receiverStart);
+    out.tail = name.mid(underscore);
+    return out;
+}
+
+std::optional<QString> exchangeSenderReceiver(const QString& loadedName)
+{
+    const auto p = exchangeParts(loadedName);
+    if (!p)
+        return std::nullopt;
+    return p->prefix + p->type + p->receiver + p->sender + p->tail;
+}
+
+std::optional<QString> fundCounterpart(const QString& loadedName, const QString& fund)
+{
+    const auto p = exchangeParts(loadedName);
+    if (!p)
+        return std::nullopt;
+    const QString sender = p->sender.toUpper(), receiver = p->receiver.toUpper();
+    const QString other = sender == fund ? receiver : sender;
+    if (other.isEmpty() || other == fund)
+        return std::nullopt;
+    return other;
 }
 
 } // namespace exportfiles

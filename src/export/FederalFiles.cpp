@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/TextFile.h"
 #include "db/Connection.h"
+#include "export/ExchangeName.h"
 #include "export/RegisterXml.h"
 
 #include <QDate>
@@ -100,6 +101,16 @@ QString kindPart(const QString& loadedName)
     return loadedName.size() > 2 && !loadedName[2].isDigit() ? loadedName.left(2) : loadedName.left(1);
 }
 
+// The fund receives the files of everyone but itself: its own export goes to the other party of the
+// register as it was loaded (HM790001T79_… gives …T79M790001_…), the fund only when that name
+// cannot be read.
+QString receiverOf(const QString& sender, const QString& loadedName)
+{
+    if (sender != kFund)
+        return kFund;
+    return fundCounterpart(loadedName, kFund).value_or(kFund);
+}
+
 } // namespace
 
 std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idZglvPers)
@@ -120,7 +131,7 @@ std::optional<PersonalFile> personalFile(db::Connection& connection, qint64 idZg
     const QString ownCode = reg.value(0, u"own_code").toText().trimmed();
     const QString ownType = reg.value(0, u"own_type").toText().trimmed();
     const QString type = ownType.isEmpty() ? QStringLiteral("S") : ownType.left(1).toUpper();
-    const QString body = type + ownCode + kFund + u'_' +
+    const QString body = type + ownCode + receiverOf(type + ownCode, reg.value(0, u"NAME_FILE").toText()) + u'_' +
                          QStringLiteral("%1").arg(year.toInteger() % 100, 2, 10, QChar(u'0')) +
                          QStringLiteral("%1").arg(month.toInteger(), 2, 10, QChar(u'0')) + QString::number(out.nomer);
     out.fl = u'L' + body;

@@ -10,7 +10,8 @@ class Connection;
 namespace exportfiles {
 
 // The personal-data file of a register for the fund, with the names of both files: from the own
-// organisation to the fund "T79", for the register's year and month, with the packet number.
+// organisation to the fund "T79" (the fund's own export to the other party of the loaded register),
+// for the register's year and month, with the packet number.
 struct PersonalFile {
     QString xml; // the whole file on one line, as the server's exportL gives it
     QString fl;  // its name without extension

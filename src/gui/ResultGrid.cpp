@@ -3,8 +3,10 @@
 #include "core/Error.h"
 #include "core/Prompter.h"
 #include "core/TableExport.h"
+#include "db/BackgroundQuery.h"
 #include "db/Connection.h"
 #include "db/FilterSyntax.h"
+#include "gui/FetchBar.h"
 #include "gui/FilterRow.h"
 #include "gui/GridFooter.h"
 #include "gui/GridHeader.h"
@@ -70,11 +72,18 @@ ResultGrid::ResultGrid(core::Prompter& prompter, QWidget* parent)
     });
     connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int row) { model_->setMarked(row, !model_->isMarked(row)); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        // A record the user goes to while the list still comes stays current.
+        if (current.isValid() && !placing_)
+            placed_ = true;
+        emit currentRowChanged(current.isValid() ? current.row() : -1);
+    });
 }
 
-ResultGrid::~ResultGrid() = default;
+ResultGrid::~ResultGrid()
+{
+    delete loader_; // stops the fetch and waits for its thread before the model goes
+}
 
 template <typename F>
 void ResultGrid::programmatic(F&& f)
@@ -122,6 +131,8 @@ void ResultGrid::setStatement(db::Connection* connection, const QString& sql, co
 
 bool ResultGrid::open()
 {
+    pendingKey_ = {};
+    pendingRecord_ = pendingColumn_ = -1;
     return run(sql_, params_);
 }
 
@@ -155,6 +166,8 @@ bool ResultGrid::applyFilter()
         return false;
     if (!statement)
         return false; // a statement without a filter line takes no filter
+    pendingKey_ = {};
+    pendingRecord_ = pendingColumn_ = -1;
     return run(statement->sql, statement->params);
 }
 
@@ -166,6 +179,8 @@ bool ResultGrid::run(const QString& sql, const db::Params& params)
         return false;
     // The rows shown go before the next ones are read: a re-run never holds two listings at once.
     model_->releaseRows();
+    if (background_)
+        return runGuarded(prompter_, [&] { startFetch(sql, params); });
     std::optional<db::ResultSet> result;
     if (!runCommand(prompter_, [&] { result = connection_->query(sql, params, timeout_); })) {
         model_->clearRows();
@@ -185,9 +200,119 @@ void ResultGrid::setResult(db::ResultSet result)
     setCurrent(0, column);
 }
 
+void ResultGrid::startFetch(const QString& sql, const db::Params& params)
+{
+    if (!loader_) {
+        db::BackgroundQuery::Handlers h;
+        h.columns = [this](const QList<db::Column>& columns) { fetchedColumns(columns); };
+        h.rows = [this](db::ResultSet&& block) { fetchedRows(std::move(block)); };
+        h.finished = [this](db::BackgroundQuery::Outcome o, const QString& error) { fetchEnded(int(o), error); };
+        loader_ = new db::BackgroundQuery(connection_->opener(), std::move(h), this);
+    }
+    openedSent_ = false;
+    placed_ = false;
+    fetchBar_->start();
+    loader_->start(sql, params, timeout_);
+}
+
+void ResultGrid::setBackgroundFetch(bool on)
+{
+    background_ = on;
+    if (!on || fetchBar_)
+        return;
+    fetchBar_ = new FetchBar(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(fetchBar_);
+    connect(fetchBar_, &FetchBar::cancelClicked, this, &ResultGrid::cancelFetch);
+}
+
+bool ResultGrid::fetching() const
+{
+    return loader_ && loader_->running();
+}
+
+void ResultGrid::cancelFetch()
+{
+    if (loader_)
+        loader_->cancel();
+}
+
+void ResultGrid::fetchedColumns(const QList<db::Column>& columns)
+{
+    model_->startRows(columns);
+}
+
+void ResultGrid::fetchedRows(db::ResultSet&& block)
+{
+    const int from = model_->rowCount();
+    model_->appendRows(std::move(block));
+    if (from == 0 && fitOnOpen_)
+        fitColumnsToContents();
+    footer_->update();
+    fetchBar_->rows(model_->rowCount());
+    placeCurrent(from, false);
+    if (!openedSent_) {
+        openedSent_ = true;
+        emit opened();
+    }
+}
+
+void ResultGrid::placeCurrent(int fromRow, bool last)
+{
+    if (placed_)
+        return;
+    int row = -1;
+    if (!pendingKey_.isNull()) {
+        // Only the rows that came now are looked at: the record is sought once.
+        for (int r = fromRow; r < model_->rowCount() && row < 0; ++r)
+            row = model_->key(r) == pendingKey_ || model_->key(r).toText() == pendingKey_.toText() ? r : -1;
+    } else if (pendingRecord_ >= 0) {
+        row = model_->rowCount() > pendingRecord_ ? pendingRecord_ : -1;
+    } else {
+        row = model_->rowCount() > 0 ? 0 : -1;
+    }
+    if (row < 0 && last)
+        row = pendingRecord_ >= 0 ? model_->rowCount() - 1 : 0;
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    placed_ = true;
+    placing_ = true;
+    setCurrent(row, pendingColumn_);
+    placing_ = false;
+    pendingKey_ = {};
+    pendingRecord_ = -1;
+}
+
+void ResultGrid::fetchEnded(int outcome, const QString& error)
+{
+    using O = db::BackgroundQuery::Outcome;
+    if (O(outcome) == O::Failed) {
+        model_->clearRows();
+        fetchBar_->done();
+        runGuarded(prompter_, [&] { throw core::Error(error); });
+    } else if (O(outcome) == O::Cancelled) {
+        fetchBar_->interrupted(model_->rowCount());
+    } else {
+        fetchBar_->done();
+    }
+    model_->finishRows();
+    placeCurrent(0, true);
+    pendingKey_ = {};
+    pendingRecord_ = pendingColumn_ = -1;
+    if (!openedSent_) {
+        openedSent_ = true;
+        emit opened();
+    }
+    emit fetchFinished();
+}
+
 bool ResultGrid::reread(const core::Value& key)
 {
     const int column = currentColumn();
+    if (background_) {
+        pendingKey_ = key;
+        pendingColumn_ = column;
+        return run(lastSql_, lastParams_);
+    }
     if (!run(lastSql_, lastParams_))
         return false;
     const int row = model_->rowOfKey(key);
@@ -199,6 +324,11 @@ bool ResultGrid::rereadKeepRecord()
 {
     const int row = currentRow();
     const int column = currentColumn();
+    if (background_) {
+        pendingRecord_ = std::max(row, 0);
+        pendingColumn_ = column;
+        return run(lastSql_, lastParams_);
+    }
     if (!run(lastSql_, lastParams_))
         return false;
     setCurrent(std::min(std::max(row, 0), model_->rowCount() - 1), column);
@@ -241,7 +371,7 @@ core::Value ResultGrid::currentValue(const QString& field) const
     const int column = result.columnIndex(field);
     if (row < 0 || column < 0 || row >= model_->rowCount())
         return {};
-    return result.value(model_->fetchedRow(row), column);
+    return result.cell(model_->fetchedRow(row), column);
 }
 
 QString ResultGrid::currentText() const
@@ -311,6 +441,11 @@ void ResultGrid::fitColumnsToContents()
 
 std::optional<QString> ResultGrid::saveRowsToFile(const QString& prefix)
 {
+    if (fetching()) {
+        // A file of the rows come so far would pass for the whole list.
+        prompter_.inform(QStringLiteral("Список ещё загружается. Сохраните его, когда загрузка закончится."));
+        return std::nullopt;
+    }
     model_->setAllMarked(true);
     const auto clear = qScopeGuard([this] { model_->setAllMarked(false); });
     int filterIndex = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Value.h"
 #include "db/Params.h"
 #include "gui/GridColumn.h"
 
@@ -12,12 +13,15 @@ class IniFile;
 class Prompter;
 } // namespace core
 namespace db {
+class BackgroundQuery;
 class Connection;
 class ResultSet;
+struct Column;
 } // namespace db
 
 namespace gui {
 
+class FetchBar;
 class FilterRow;
 class GridFooter;
 class GridView;
@@ -47,6 +51,14 @@ public:
         groupFields_ = std::move(fields);
         groupMarker_ = marker;
     }
+    // The statement runs on a thread of its own over a second connection to the same database:
+    // open(), applyFilter() and the re-reads return at once, the rows show as they come under a
+    // progress line with "Отмена", and fetchFinished() follows. The first rows become current.
+    void setBackgroundFetch(bool on);
+    bool fetching() const;
+    // Stops the fetch; the rows that came stay, marked as an incomplete list.
+    void cancelFetch();
+    FetchBar* fetchBar() const { return fetchBar_; }
     // Fit every column to its content after each opening.
     void setFitColumnsOnOpen(bool on) { fitOnOpen_ = on; }
 
@@ -104,12 +116,20 @@ public:
 signals:
     void currentRowChanged(int row);
     void opened();
+    // A background fetch has ended (complete, stopped or refused).
+    void fetchFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool run(const QString& sql, const db::Params& params);
+    void startFetch(const QString& sql, const db::Params& params);
+    void fetchedColumns(const QList<db::Column>& columns);
+    void fetchedRows(db::ResultSet&& block);
+    void fetchEnded(int outcome, const QString& error);
+    // Where the current record goes once its row has come (a re-read in the background).
+    void placeCurrent(int fromRow, bool last);
     bool handleKey(QKeyEvent* event);
     void moveRows(int delta);
     void sortClicked(int logical);
@@ -121,6 +141,15 @@ private:
     FilterRow* filter_;
     GridView* view_;
     GridFooter* footer_;
+    FetchBar* fetchBar_ = nullptr;
+    db::BackgroundQuery* loader_ = nullptr;
+    bool background_ = false;
+    bool openedSent_ = false;
+    core::Value pendingKey_;
+    int pendingRecord_ = -1;
+    int pendingColumn_ = -1;
+    bool placed_ = false;
+    bool placing_ = false;
     db::Connection* connection_ = nullptr;
     QString sql_;
     db::Params params_;

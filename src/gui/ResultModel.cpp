@@ -116,14 +116,14 @@ core::Value ResultModel::value(int row, int column) const
     const int rc = resultColumn_[std::size_t(column)];
     if (rc < 0)
         return {};
-    return result_.value(order_[std::size_t(row)], rc);
+    return result_.cell(order_[std::size_t(row)], rc);
 }
 
 core::Value ResultModel::key(int row) const
 {
     if (keyColumn_ < 0)
         return qint64(order_[std::size_t(row)]);
-    return result_.value(order_[std::size_t(row)], keyColumn_);
+    return result_.cell(order_[std::size_t(row)], keyColumn_);
 }
 
 int ResultModel::rowOfKey(const core::Value& key) const
@@ -271,18 +271,60 @@ QString ResultModel::footerText(int column) const
 
 void ResultModel::computeFooter()
 {
-    footer_ = QStringList(columns_.size(), QString());
+    sums_.assign(std::size_t(columns_.size()), ColumnSum());
+    addToFooter(0);
+}
+
+void ResultModel::addToFooter(int fromRow)
+{
     for (int c = 0; c < columns_.size(); ++c) {
         const int rc = resultColumn_[std::size_t(c)];
         if (!columns_[c].sum || rc < 0)
             continue;
-        ColumnSum sum;
-        for (int r = 0; r < result_.rowCount(); ++r)
-            sum.add(result_.value(r, rc));
+        ColumnSum& sum = sums_[std::size_t(c)];
+        for (int r = fromRow; r < result_.rowCount(); ++r)
+            sum.add(result_.cell(r, rc));
+    }
+    showFooter();
+}
+
+void ResultModel::showFooter()
+{
+    footer_ = QStringList(columns_.size(), QString());
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (!columns_[c].sum || resultColumn_[std::size_t(c)] < 0)
+            continue;
+        const ColumnSum& sum = sums_[std::size_t(c)];
         footer_[c] = !sum.any()          ? (columns_[c].money ? QStringLiteral("0,00") : QStringLiteral("0"))
                      : columns_[c].money ? core::moneyText(sum.total())
                                          : core::valueText(sum.total());
     }
+}
+
+void ResultModel::startRows(const QList<db::Column>& columns)
+{
+    QHash<QString, Mark> marks = marks_;
+    setResult(db::ResultSet(columns, db::ResultSet::Storage::Compact));
+    marks_ = std::move(marks);
+}
+
+void ResultModel::appendRows(db::ResultSet&& block)
+{
+    if (block.isEmpty())
+        return;
+    const int from = result_.rowCount();
+    beginInsertRows({}, from, from + block.rowCount() - 1);
+    result_.appendRows(std::move(block));
+    for (int r = from; r < result_.rowCount(); ++r)
+        order_.push_back(r);
+    addToFooter(from);
+    endInsertRows();
+}
+
+void ResultModel::finishRows()
+{
+    if (!sort_.isEmpty())
+        setSort(sort_);
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "db/ResultSet.h"
 #include "db/RowOrder.h"
 #include "gui/GridColumn.h"
@@ -40,6 +41,12 @@ public:
     // The rows go while the marks stay for the result that follows (a re-run frees the old
     // listing before it reads the new one).
     void releaseRows();
+    // A listing that comes in blocks: the columns first, then the blocks, shown as they arrive
+    // (in arrival order; the sort markers apply once the listing is complete).
+    void startRows(const QList<db::Column>& columns);
+    void appendRows(db::ResultSet&& block);
+    void finishRows();
+    // Read fields with cell(): a listing that came in blocks is held compactly.
     const db::ResultSet& result() const { return result_; }
     core::Value::Type columnType(int column) const;
 
@@ -81,6 +88,8 @@ private:
     void mapColumns();
     void applySort();
     void computeFooter();
+    void addToFooter(int fromRow);
+    void showFooter();
     QString markKey(int row) const;
 
     QList<GridColumn> columns_;
@@ -98,6 +107,7 @@ private:
     QHash<QString, Mark> marks_;
     qint64 markSequence_ = 0;
     QStringList footer_;
+    std::vector<core::DecimalSum> sums_; // per grid column
 };
 
 } // namespace gui

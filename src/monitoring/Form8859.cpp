@@ -229,7 +229,7 @@ QList<Form8859Return::Attached> Form8859Return::attached(db::Connection& connect
     return out;
 }
 
-QStringList Form8859Return::fa(db::Connection& connection, const JournalRow& row, const QString& exportDate) const
+QByteArray Form8859Return::fa(db::Connection& connection, const JournalRow& row, const QString& exportDate) const
 {
     const QList<Attached> doctors = attached(connection, row.period());
     const db::ResultSet deaths = connection.queryNamed(QStringLiteral("f8859_fa_deaths"), monthBounds(row.period()),
@@ -283,10 +283,10 @@ QStringList Form8859Return::fa(db::Connection& connection, const JournalRow& row
         doc.close(u"SV_PR_GS");
     }
     doc.close(u"SVED_PR_GS");
-    return doc.lines();
+    return doc.bytes();
 }
 
-QStringList Form8859Return::byDoctor(db::Connection& connection, const JournalRow& row, const QString& exportDate) const
+QByteArray Form8859Return::byDoctor(db::Connection& connection, const JournalRow& row, const QString& exportDate) const
 {
     const bool fc = section_ == Section8859::FC;
     requirePopulationRegister(connection);
@@ -337,18 +337,18 @@ QStringList Form8859Return::byDoctor(db::Connection& connection, const JournalRo
         doc.close(u"SV_PR_GS");
     }
     doc.close(u"SVED_PR_GS");
-    return doc.lines();
+    return doc.bytes();
 }
 
-QStringList Form8859Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                     core::Progress& progress) const
+QByteArray Form8859Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                    core::Progress& progress) const
 {
     progress.begin(QStringLiteral("8859/91/и: %1").arg(row.fileName), 1);
-    QStringList lines = section_ == Section8859::FA ? fa(connection, row, exportDate)
-                                                    : byDoctor(connection, row, exportDate);
+    QByteArray bytes = section_ == Section8859::FA ? fa(connection, row, exportDate)
+                                                   : byDoctor(connection, row, exportDate);
     progress.advance(1);
     progress.end();
-    return lines;
+    return bytes;
 }
 
 } // namespace monitoring

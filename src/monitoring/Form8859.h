@@ -23,8 +23,8 @@ public:
     QString prefix() const override;
     QString listed() const override { return prefix().left(2) + QLatin1Char('%'); }
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     Section8859 section() const { return section_; }
 
@@ -43,8 +43,8 @@ public:
     static QString fcVidpom(int uslOk, const QString& vidpom);
 
 private:
-    QStringList fa(db::Connection& connection, const JournalRow& row, const QString& exportDate) const;
-    QStringList byDoctor(db::Connection& connection, const JournalRow& row, const QString& exportDate) const;
+    QByteArray fa(db::Connection& connection, const JournalRow& row, const QString& exportDate) const;
+    QByteArray byDoctor(db::Connection& connection, const JournalRow& row, const QString& exportDate) const;
 
     Section8859 section_;
 };

@@ -149,8 +149,8 @@ void Monitor15::writeVolumes(const db::ResultSet& r, ReturnDocument& doc)
     }
 }
 
-QStringList Monitor15::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                core::Progress& progress) const
+QByteArray Monitor15::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                               core::Progress& progress) const
 {
     progress.begin(QStringLiteral("Мониторинг №15: %1").arg(row.fileName), 2);
     ReturnDocument doc;
@@ -181,7 +181,7 @@ QStringList Monitor15::document(db::Connection& connection, const JournalRow& ro
     doc.close(QStringLiteral("ISP_OB"));
     progress.advance(2);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 } // namespace monitoring

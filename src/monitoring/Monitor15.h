@@ -22,8 +22,8 @@ public:
     QStringList periods(db::Connection& connection) const override;
     void formed(db::Connection& connection, const JournalRow& row) const override;
     void deleted(db::Connection& connection, qint64 id) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     // The volume summary of a period (the detail panel and the volume part).
     static db::ResultSet profiles(db::Connection& connection, const Period& period);

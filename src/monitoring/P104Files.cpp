@@ -335,7 +335,7 @@ QString P104Files::write(P104File file, const QString& year, const QString& mont
 {
     const QString name = fileName(file, year, month);
     const QString text = document(file, year, month);
-    return writeReturnFile(folder, name + QStringLiteral(".xml"), {text});
+    return writeReturnFile(folder, name + QStringLiteral(".xml"), returnFileBytes({text}));
 }
 
 bool P104Files::command(P104File file, const QString& year, const QString& month, core::Prompter& prompter,

@@ -150,8 +150,8 @@ QList<GroupCounts> DispReturn::counts(const db::ResultSet& cases)
     return countRows(cases, [&](int i) { return int(cases.value(i, group).toInteger()); });
 }
 
-QStringList DispReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                 core::Progress& progress) const
+QByteArray DispReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                core::Progress& progress) const
 {
     progress.begin(QStringLiteral("Диспансеризация: %1").arg(row.fileName), 2);
     const db::ResultSet rs = cases(connection, row.period());
@@ -173,7 +173,7 @@ QStringList DispReturn::document(db::Connection& connection, const JournalRow& r
     tail(doc, section);
     progress.advance(2);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 QStringList GospReturn::periods(db::Connection& connection) const
@@ -218,8 +218,8 @@ QList<GroupCounts> GospReturn::counts(const db::ResultSet& cases)
     });
 }
 
-QStringList GospReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                 core::Progress& progress) const
+QByteArray GospReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                core::Progress& progress) const
 {
     progress.begin(QStringLiteral("Госпитализации: %1").arg(row.fileName), 2);
     const db::ResultSet rs = cases(connection, row.period());
@@ -242,7 +242,7 @@ QStringList GospReturn::document(db::Connection& connection, const JournalRow& r
     tail(doc, section);
     progress.advance(2);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 } // namespace monitoring

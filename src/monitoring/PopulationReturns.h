@@ -38,8 +38,8 @@ public:
     QString journalTable() const override { return QStringLiteral("monitor_disp_journal"); }
     QString prefix() const override { return QStringLiteral("GT79"); }
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     // The case rows of the period (ENP, W, DR, IDCASE, C_POKL: 4 ДВ1 or 5 ОПВ, DATE_1,
     // DATE_2, P_OTK) by case.
@@ -57,8 +57,8 @@ public:
     QString journalTable() const override { return QStringLiteral("monitor_gosp_journal"); }
     QString prefix() const override { return QStringLiteral("GV79"); }
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     // The case rows of the period (ENP, W, DR, IDCASE, USL_OK, VIDPOM, DATE_1, DATE_2, DS1) by case.
     static db::ResultSet cases(db::Connection& connection, const Period& period);

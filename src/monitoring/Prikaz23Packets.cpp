@@ -114,7 +114,7 @@ std::optional<Prikaz23Packet> Prikaz23Packets::byType(const QString& type)
     return std::nullopt;
 }
 
-QStringList Prikaz23Packets::document(Prikaz23Packet packet) const
+QByteArray Prikaz23Packets::document(Prikaz23Packet packet) const
 {
     const PacketInfo& p = info(packet);
     const db::ResultSet rows = connection_.queryNamed(p.query, {}, kTimeoutSeconds);
@@ -136,16 +136,16 @@ QStringList Prikaz23Packets::document(Prikaz23Packet packet) const
         doc.close(QStringLiteral("zap"), 1);
     }
     doc.close(QStringLiteral("packet"));
-    return doc.lines();
+    return doc.bytes();
 }
 
 QStringList Prikaz23Packets::write(Prikaz23Packet packet, const QString& folder, const QString& copyFolder) const
 {
     const PacketInfo& p = info(packet);
-    const QStringList lines = document(packet);
-    QStringList written{writeReturnFile(folder, p.fileName, lines)};
+    const QByteArray bytes = document(packet);
+    QStringList written{writeReturnFile(folder, p.fileName, bytes)};
     if (packet == Prikaz23Packet::Slk && !copyFolder.isEmpty())
-        written.append(writeReturnFile(copyFolder, p.fileName, lines));
+        written.append(writeReturnFile(copyFolder, p.fileName, bytes));
     return written;
 }
 

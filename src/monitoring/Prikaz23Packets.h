@@ -48,7 +48,7 @@ public:
     // By the packet type ("OTDMO"), without regard to case; nothing when there is no such packet.
     static std::optional<Prikaz23Packet> byType(const QString& type);
 
-    QStringList document(Prikaz23Packet packet) const;
+    QByteArray document(Prikaz23Packet packet) const;
     // The file into the folder and, for "SLK", the same file into `copyFolder` when one is given
     // (after the first). Returns the paths written.
     QStringList write(Prikaz23Packet packet, const QString& folder, const QString& copyFolder = {}) const;

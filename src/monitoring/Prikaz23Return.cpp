@@ -7,285 +7,15 @@
 #include "monitoring/ReturnXml.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace monitoring {
 
 namespace {
 
-constexpr int kTimeoutSeconds = 1800;
-
-const QDate kOpenEnd(2099, 1, 1);
-
-QDate dateOf(const core::Value& v)
-{
-    return v.isNull() ? QDate() : v.toDateTime().date();
-}
-
-// A reference row's validity holds the day; an empty end is open.
-bool validOn(const core::Value& begin, const core::Value& end, QDate day)
-{
-    const QDate b = dateOf(begin), e = end.isNull() ? kOpenEnd : dateOf(end);
-    return b.isValid() && day.isValid() && b <= day && day <= e;
-}
-
-struct Department {
-    qint64 idump;
-    core::Value begin, end;
-};
-
-struct Coefficient {
-    core::Value idsl, zkoef, begin, end;
-};
-
-// YYYY-MM-DD by hand: a return writes tens of thousands of dates.
-QString isoDate(QDate d)
-{
-    char16_t buf[10];
-    const auto put = [&buf](int at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            buf[at + i] = char16_t(u'0' + value % 10);
-    };
-    put(0, d.year(), 4);
-    buf[4] = u'-';
-    put(5, d.month(), 2);
-    buf[7] = u'-';
-    put(8, d.day(), 2);
-    return QString(reinterpret_cast<const QChar*>(buf), 10);
-}
-
-// a - b exactly, at the larger of the two scales.
-core::Decimal minus(const core::Decimal& a, const core::Decimal& b)
-{
-    const int scale = qMax(a.scale(), b.scale());
-    const auto x = a.rescaled(scale), y = b.rescaled(scale);
-    return x && y ? core::Decimal(x->unscaled() - y->unscaled(), scale) : core::Decimal();
-}
-
-// The amounts withdrawn by medico-economic control, per case. Summed here from the sanctions'
-// own column: a sum computed by the server comes through some drivers typed by its first value.
-QHash<qint64, core::Decimal> mekSums(db::Connection& c, const db::Params& bounds)
-{
-    QHash<qint64, core::Decimal> sums;
-    const db::ResultSet r = c.queryNamed(QStringLiteral("prikaz23_mek"), bounds, kTimeoutSeconds);
-    for (int i = 0; i < r.rowCount(); ++i) {
-        core::Decimal& s = sums[r.value(i, 0).toInteger()];
-        s = minus(s, minus(core::Decimal(), r.value(i, 1).toDecimal()));
-    }
-    return sums;
-}
-
-// The reference tables are small: read once per export and looked up here.
-struct References {
-    QHash<QString, QList<Department>> departments;   // by IDOTD
-    QHash<QString, QList<Coefficient>> coefficients; // by ksg
-
-    explicit References(db::Connection& c)
-    {
-        const db::ResultSet d = c.queryNamed(QStringLiteral("prikaz23_departments"), {}, kTimeoutSeconds);
-        for (int i = 0; i < d.rowCount(); ++i)
-            departments[core::valueText(d.value(i, 0)).trimmed()].append(
-                {d.value(i, 1).isNull() ? -1 : d.value(i, 1).toInteger(), d.value(i, 2), d.value(i, 3)});
-        const db::ResultSet k = c.queryNamed(QStringLiteral("prikaz23_coefficients"), {}, kTimeoutSeconds);
-        for (int i = 0; i < k.rowCount(); ++i)
-            coefficients[core::valueText(k.value(i, 0)).trimmed()].append(
-                {k.value(i, 1), k.value(i, 2), k.value(i, 3), k.value(i, 4)});
-    }
-    bool anyDepartmentIn(QDate from, QDate to) const
-    {
-        for (const QList<Department>& ds : departments) {
-            for (const Department& d : ds) {
-                const QDate b = dateOf(d.begin), e = d.end.isNull() ? kOpenEnd : dateOf(d.end);
-                if (b.isValid() && b <= to && e >= from)
-                    return true;
-            }
-        }
-        return false;
-    }
-    bool hasDepartment(const QString& key, qint64 uslOk, QDate day) const
-    {
-        const auto it = departments.constFind(key);
-        if (it == departments.constEnd())
-            return false;
-        for (const Department& d : *it) {
-            if (d.idump == uslOk && validOn(d.begin, d.end, day))
-                return true;
-        }
-        return false;
-    }
-    QList<const Coefficient*> coefficientsOn(const QString& ksg, QDate day) const
-    {
-        QList<const Coefficient*> out;
-        const auto it = coefficients.constFind(ksg);
-        if (it == coefficients.constEnd())
-            return out;
-        QSet<QString> seen; // the result rows are distinct
-        for (const Coefficient& k : *it) {
-            const QString key = core::valueText(k.idsl) + QLatin1Char('|') + core::valueText(k.zkoef);
-            if (validOn(k.begin, k.end, day) && !seen.contains(key)) {
-                seen.insert(key);
-                out.append(&k);
-            }
-        }
-        return out;
-    }
-};
-
-// Groups the receiver does not take in the condition.
-bool excluded(const QString& ksg, int uslOk)
-{
-    if (ksg.size() != 3)
-        return false;
-    if (uslOk == 2)
-        return ksg >= QLatin1String("054") && ksg <= QLatin1String("061");
-    if (uslOk == 1)
-        return ksg == QLatin1String("022") || ksg == QLatin1String("062") ||
-               (ksg >= QLatin1String("146") && ksg <= QLatin1String("155"));
-    return false;
-}
-
-class WorkTables {
-public:
-    WorkTables(db::Connection& c, const Period& p) : c_(c)
-    {
-        c_.execNamed(QStringLiteral("prikaz23_work_create"), {}, kTimeoutSeconds);
-        c_.execNamed(QStringLiteral("prikaz23_work_fill"), bounds(p), kTimeoutSeconds);
-    }
-    ~WorkTables()
-    {
-        try {
-            c_.execNamed(QStringLiteral("prikaz23_work_drop"), {}, kTimeoutSeconds);
-        } catch (...) { // the connection's own tables go with it anyway
-        }
-    }
-    WorkTables(const WorkTables&) = delete;
-    WorkTables& operator=(const WorkTables&) = delete;
-
-    static db::Params bounds(const Period& p)
-    {
-        const QDate first(p.year.toInt(), p.month.toInt(), 1);
-        return {{QStringLiteral("DATE_1"), first}, {QStringLiteral("DATE_2"), first.addDays(first.daysInMonth() - 1)}};
-    }
-
-private:
-    db::Connection& c_;
-};
-
-using R = Prikaz23Return;
-
 const char* const kColumnNames[Prikaz23Return::kColumns] = {
     "VPOLIS", "SPOLIS", "NPOLIS",   "W",       "DR",     "VZST",  "IDCASE", "FOR_POM", "LPU",     "PODR",
     "DATE_1", "DATE_2", "DS1",      "DS2",     "RSLT",   "K_KSG", "KSG_PG", "UR_K",    "SL_K",    "IT_SL",
     "Z_SL",   "IDSL",   "SUM_DIAL", "SUM_KSG", "SUM_IT", "PVT",   "IDSERV", "KOL_USL", "SUM_USL", "CODE_USL"};
-
-// The source columns by name, found once per result.
-struct Source {
-    const db::ResultSet& r;
-    int code = r.requireColumn(u"CODE");
-    int date_1 = r.requireColumn(u"DATE_1");
-    int date_2 = r.requireColumn(u"DATE_2");
-    int dr = r.requireColumn(u"DR");
-    int ds1 = r.requireColumn(u"DS1");
-    int ds2 = r.requireColumn(u"DS2");
-    int for_pom = r.requireColumn(u"FOR_POM");
-    int hir = r.requireColumn(u"HIR");
-    int idcase = r.requireColumn(u"IDCASE");
-    int idserv = r.requireColumn(u"IDSERV");
-    int kol_usl = r.requireColumn(u"KOL_USL");
-    int lpu = r.requireColumn(u"LPU");
-    int npolis = r.requireColumn(u"NPOLIS");
-    int pvt_day = r.requireColumn(u"PVT_DAY");
-    int rslt = r.requireColumn(u"RSLT");
-    int spolis = r.requireColumn(u"SPOLIS");
-    int sumv = r.requireColumn(u"SUMV");
-    int sumv_usl = r.requireColumn(u"SUMV_USL");
-    int usl_ok = r.requireColumn(u"USL_OK");
-    int vpolis = r.requireColumn(u"VPOLIS");
-    int w = r.requireColumn(u"W");
-    const core::Value& at(int row, int column) const { return r.value(row, column); }
-};
-
-// One result row (or none, or one per coefficient) from one source row.
-void derive(const Source& src, int i, const References& refs, const QHash<qint64, core::Decimal>& mek,
-            QList<R::Row>& out)
-{
-    const int uslOk = int(src.at(i, src.usl_ok).toInteger());
-    const QString code = core::valueText(src.at(i, src.code));
-    const bool ab = code.startsWith(QLatin1Char('A')) || code.startsWith(QLatin1Char('B'));
-    const QString ksg = ab ? QStringLiteral("DIAL") : code.mid(5, 3);
-    const bool dial = ksg == QLatin1String("DIAL");
-    const QDate end = dateOf(src.at(i, src.date_2));
-    const QString lpu = R::recodedLpu(core::valueText(src.at(i, src.lpu)));
-
-    QString podr;
-    if (dial) {
-        podr = uslOk == 1 ? QStringLiteral("83.18") : QStringLiteral("93.18");
-    } else if (uslOk == 2 && end.year() == 2017) {
-        bool digits = false;
-        const QString suffix = R::daySuffix2017(ksg.toInt(&digits));
-        podr = digits && !suffix.isEmpty() ? code.left(2) + suffix : QString();
-    } else {
-        podr = code.left(5);
-    }
-    if (podr.isEmpty() || excluded(ksg, uslOk))
-        return;
-    const QString key = podr + QLatin1Char('_') + lpu;
-    if (!refs.hasDepartment(key, uslOk, end))
-        return;
-
-    R::Row row;
-    row[R::VPOLIS] = src.at(i, src.vpolis);
-    row[R::SPOLIS] = src.at(i, src.spolis);
-    row[R::NPOLIS] = src.at(i, src.npolis);
-    row[R::W] = src.at(i, src.w);
-    row[R::DR] = src.at(i, src.dr);
-    if (const auto group = R::ageGroup(dateOf(src.at(i, src.dr)), dateOf(src.at(i, src.date_1))))
-        row[R::VZST] = *group;
-    row[R::IDCASE] = src.at(i, src.idcase);
-    row[R::FOR_POM] = src.at(i, src.for_pom);
-    row[R::LPU] = lpu;
-    row[R::PODR] = key;
-    row[R::DATE_1] = src.at(i, src.date_1);
-    row[R::DATE_2] = src.at(i, src.date_2);
-    row[R::DS1] = src.at(i, src.ds1);
-    row[R::DS2] = src.at(i, src.ds2);
-    const QString rslt = core::valueText(src.at(i, src.rslt));
-    row[R::RSLT] = rslt.left(1) != QString::number(uslOk) ? QString::number(uslOk) + QStringLiteral("01") : rslt;
-    bool number = false;
-    const int n = ksg.toInt(&number);
-    row[R::K_KSG] = dial || !number ? ksg : QString::number(n);
-    row[R::KSG_PG] = 0;
-    row[R::UR_K] = QStringLiteral("1");
-    const core::Value sum = minus(src.at(i, src.sumv).toDecimal(), mek.value(src.at(i, src.idcase).toInteger()));
-    row[R::SUM_DIAL] = dial ? sum : core::Value(0);
-    row[R::SUM_KSG] = dial ? core::Value(0) : sum;
-    row[R::SUM_IT] = sum;
-    const core::Value& day = src.at(i, src.pvt_day);
-    row[R::PVT] = !day.isNull() && day.toInteger() >= 1 && day.toInteger() <= 30 ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0");
-    row[R::IDSERV] = src.at(i, src.idserv);
-    row[R::KOL_USL] = src.at(i, src.kol_usl);
-    if (ab)
-        row[R::SUM_USL] = src.at(i, src.sumv_usl);
-    QString service = ab ? code : core::valueText(src.at(i, src.hir));
-    service.remove(QLatin1Char('.'));
-    if (!service.isEmpty())
-        row[R::CODE_USL] = R::withPoints(service);
-
-    const QList<const Coefficient*> coefficients = refs.coefficientsOn(ksg, end);
-    if (coefficients.isEmpty()) {
-        row[R::SL_K] = QStringLiteral("0");
-        out.append(row);
-        return;
-    }
-    row[R::SL_K] = QStringLiteral("1");
-    for (const Coefficient* k : coefficients) {
-        row[R::IT_SL] = k->zkoef;
-        row[R::Z_SL] = k->zkoef;
-        row[R::IDSL] = k->idsl;
-        out.append(row);
-    }
-}
 
 } // namespace
 
@@ -386,34 +116,6 @@ QString Prikaz23Return::withPoints(const QString& code)
     return code;
 }
 
-QList<Prikaz23Return::Row> Prikaz23Return::rows(db::Connection& connection, const Period& period,
-                                                core::Progress& progress)
-{
-    const References refs(connection);
-    db::ResultSet source;
-    {
-        const WorkTables work(connection, period);
-        progress.advance(1);
-        source = connection.queryNamed(QStringLiteral("prikaz23_cases"), WorkTables::bounds(period), kTimeoutSeconds);
-    }
-    const db::Params bounds = WorkTables::bounds(period);
-    // Cases but no department valid in the month: the reference table was not loaded for it, and
-    // a file without its cases would pass for a month without any.
-    const QDate first(period.year.toInt(), period.month.toInt(), 1);
-    if (!source.isEmpty() && !refs.anyDepartmentIn(first, first.addMonths(1).addDays(-1)))
-        throw core::Error(QStringLiteral("В справочнике отделений TKOMO_2 нет отделений, действующих в периоде %1. "
-                                         "Загрузите справочник (reference-load TKOMO_2 ФАЙЛ) и повторите выгрузку")
-                              .arg(period.text()));
-    const QHash<qint64, core::Decimal> mek = mekSums(connection, bounds);
-    progress.advance(2);
-    QList<Row> out;
-    out.reserve(source.rowCount());
-    const Source columns{source};
-    for (int i = 0; i < source.rowCount(); ++i)
-        derive(columns, i, refs, mek, out);
-    return out;
-}
-
 namespace {
 
 // ISP_OB opened, with its header and the journal row's identification.
@@ -434,81 +136,120 @@ void writeHeader(ReturnDocument& doc, const JournalRow& row, const QString& expo
 
 } // namespace
 
-QStringList Prikaz23Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                     core::Progress& progress) const
+namespace {
+
+bool empty(const core::Value& v)
+{
+    return v.isNull() || (v.type() == core::Value::Type::Text && v.toText().isEmpty());
+}
+
+bool isDialysis(const Prikaz23Return::Row& r)
+{
+    return r[Prikaz23Return::K_KSG].type() == core::Value::Type::Text &&
+           r[Prikaz23Return::K_KSG].toText() == QLatin1String("DIAL");
+}
+
+// The cases one ZAP each, as their rows come: a case is the run of rows with one IDCASE, its first
+// row gives the case's elements and every row its service.
+class CaseWriter {
+public:
+    explicit CaseWriter(ReturnDocument& doc) : doc_(doc) {}
+
+    void take(const Prikaz23Return::Row& r)
+    {
+        if (!open_ || !(r[Prikaz23Return::IDCASE] == current_)) {
+            finish();
+            start(r);
+        }
+        service(r);
+    }
+    void finish()
+    {
+        if (!open_)
+            return;
+        doc_.close(u"SLUCH", 7);
+        doc_.close(u"ZAP", 5);
+        open_ = false;
+    }
+
+private:
+    using R = Prikaz23Return;
+    void put(const R::Row& r, R::Column c, ValueKind kind = ValueKind::Text)
+    {
+        doc_.writer(R::columnName(c), r[c], kind);
+    }
+    void start(const R::Row& r);
+    void service(const R::Row& r)
+    {
+        if (empty(r[R::CODE_USL]))
+            return;
+        doc_.open(u"USL", 9);
+        put(r, R::IDSERV);
+        put(r, R::CODE_USL);
+        if (isDialysis(r)) {
+            put(r, R::KOL_USL);
+            put(r, R::SUM_USL, ValueKind::Decimal);
+        }
+        doc_.close(u"USL", 9);
+    }
+
+    ReturnDocument& doc_;
+    bool open_ = false;
+    core::Value current_;
+    int number_ = 0;
+};
+
+void CaseWriter::start(const R::Row& r)
+{
+    open_ = true;
+    current_ = r[R::IDCASE];
+    doc_.open(u"ZAP", 5);
+    doc_.element(u"N_ZAP", QString::number(++number_), 5);
+    doc_.open(u"PACIENT", 7);
+    put(r, R::VPOLIS);
+    put(r, R::SPOLIS);
+    const QString npolis = returnText(r[R::NPOLIS]);
+    doc_.element(u"NPOLIS", npolis.isEmpty() ? QStringLiteral("0") : npolis, 7);
+    put(r, R::W);
+    put(r, R::DR, ValueKind::Date);
+    put(r, R::VZST);
+    doc_.close(u"PACIENT", 7);
+    doc_.open(u"SLUCH", 7);
+    for (R::Column c : {R::IDCASE, R::FOR_POM, R::LPU, R::PODR})
+        put(r, c);
+    put(r, R::DATE_1, ValueKind::Date);
+    put(r, R::DATE_2, ValueKind::Date);
+    for (R::Column c : {R::DS1, R::DS2, R::RSLT, R::K_KSG, R::KSG_PG, R::UR_K, R::SL_K})
+        put(r, c);
+    put(r, R::IT_SL, ValueKind::Decimal);
+    if (returnText(r[R::SL_K]) != QLatin1String("0")) {
+        doc_.open(u"SL_KOEF", 9);
+        put(r, R::IDSL);
+        put(r, R::Z_SL, ValueKind::Decimal);
+        doc_.close(u"SL_KOEF", 9);
+    }
+    put(r, isDialysis(r) ? R::SUM_DIAL : R::SUM_KSG, ValueKind::Decimal);
+    put(r, R::SUM_IT, ValueKind::Decimal);
+    put(r, R::PVT);
+}
+
+} // namespace
+
+QByteArray Prikaz23Return::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                    core::Progress& progress) const
 {
     progress.begin(QStringLiteral("Приказ №23: %1").arg(row.fileName), 3);
-    const QList<Row> rs = rows(connection, row.period(), progress);
     ReturnDocument doc;
-    const auto writer = [&doc](const Row& r, Column c, ValueKind kind = ValueKind::Text) {
-        const core::Value& v = r[c];
-        if (v.isNull())
-            return;
-        if (kind == ValueKind::Date && v.type() == core::Value::Type::DateTime) {
-            doc.element(columnName(c), isoDate(v.toDateTime().date()), 9);
-            return;
-        }
-        const QString text = v.type() == core::Value::Type::Integer ? QString::number(v.toInteger())
-                                                                    : returnText(v, kind);
-        if (!text.isEmpty())
-            doc.element(columnName(c), text, 9);
-    };
     writeHeader(doc, row, exportDate);
-    doc.open(QStringLiteral("PODR"), 5);
-    int number = 0;
-    for (qsizetype i = 0; i < rs.size();) {
-        const Row& first = rs[i];
-        doc.open(QStringLiteral("ZAP"), 5);
-        doc.element(QStringLiteral("N_ZAP"), QString::number(++number), 5);
-        doc.open(QStringLiteral("PACIENT"), 7);
-        writer(first, VPOLIS);
-        writer(first, SPOLIS);
-        const QString npolis = returnText(first[NPOLIS]);
-        doc.element(QStringLiteral("NPOLIS"), npolis.isEmpty() ? QStringLiteral("0") : npolis, 7);
-        writer(first, W);
-        writer(first, DR, ValueKind::Date);
-        writer(first, VZST);
-        doc.close(QStringLiteral("PACIENT"), 7);
-        doc.open(QStringLiteral("SLUCH"), 7);
-        for (Column c : {IDCASE, FOR_POM, LPU, PODR})
-            writer(first, c);
-        writer(first, DATE_1, ValueKind::Date);
-        writer(first, DATE_2, ValueKind::Date);
-        for (Column c : {DS1, DS2, RSLT, K_KSG, KSG_PG, UR_K, SL_K})
-            writer(first, c);
-        writer(first, IT_SL, ValueKind::Decimal);
-        const bool dial = returnText(first[K_KSG]) == QLatin1String("DIAL");
-        if (returnText(first[SL_K]) != QLatin1String("0")) {
-            doc.open(QStringLiteral("SL_KOEF"), 9);
-            writer(first, IDSL);
-            writer(first, Z_SL, ValueKind::Decimal);
-            doc.close(QStringLiteral("SL_KOEF"), 9);
-        }
-        writer(first, dial ? SUM_DIAL : SUM_KSG, ValueKind::Decimal);
-        writer(first, SUM_IT, ValueKind::Decimal);
-        writer(first, PVT);
-        const core::Value idcase = first[IDCASE];
-        for (; i < rs.size() && rs[i][IDCASE] == idcase; ++i) {
-            const Row& r = rs[i];
-            if (returnText(r[CODE_USL]).isEmpty())
-                continue;
-            doc.open(QStringLiteral("USL"), 9);
-            writer(r, IDSERV);
-            writer(r, CODE_USL);
-            if (returnText(r[K_KSG]) == QLatin1String("DIAL")) {
-                writer(r, KOL_USL);
-                writer(r, SUM_USL, ValueKind::Decimal);
-            }
-            doc.close(QStringLiteral("USL"), 9);
-        }
-        doc.close(QStringLiteral("SLUCH"), 7);
-        doc.close(QStringLiteral("ZAP"), 5);
-    }
-    doc.close(QStringLiteral("PODR"), 5);
-    doc.close(QStringLiteral("ISP_OB"));
+    doc.open(u"PODR", 5);
+    CaseWriter cases(doc);
+    forEachRow(connection, row.period(), progress, [&cases](const Row& r) { cases.take(r); });
+    cases.finish();
+    doc.close(u"PODR", 5);
+    doc.close(u"ISP_OB");
     progress.advance(3);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 } // namespace monitoring

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <array>
+#include <functional>
 
 namespace monitoring {
 
@@ -19,11 +20,15 @@ public:
     QString title() const override { return QStringLiteral("Приказ №23"); }
     QString journalTable() const override { return QStringLiteral("Prikaz23_journal"); }
     QString prefix() const override { return QStringLiteral("TKR79"); }
+    // The journal as code (the row's number), filename, year, month, data and day (the days of the
+    // row's month).
+    QString journalStatement() const override { return QStringLiteral("prikaz23_journal"); }
+    QString keyColumn() const override { return QStringLiteral("code"); }
 
     // The 60 months of 2015 to 2019.
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     enum Column {
         VPOLIS,
@@ -67,6 +72,9 @@ public:
 
     // The result rows of the month, ordered by case.
     static QList<Row> rows(db::Connection& connection, const Period& period, core::Progress& progress);
+    // The same rows handed on one by one, the row object reused: a month has tens of thousands.
+    static void forEachRow(db::Connection& connection, const Period& period, core::Progress& progress,
+                           const std::function<void(const Row&)>& take);
 
     // The pieces of the rules, for tests.
     static QString recodedLpu(const QString& lpu);

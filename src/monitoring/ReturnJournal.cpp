@@ -48,14 +48,16 @@ QString ReturnJournal::statement(const QString& name) const
 
 db::ResultSet ReturnJournal::rows() const
 {
-    return connection_.query(statement(QStringLiteral("return_journal")), {{QStringLiteral("LISTED"), kind_.listed()}},
+    return connection_.query(statement(kind_.journalStatement()), {{QStringLiteral("LISTED"), kind_.listed()}},
                              kJournalTimeoutSeconds);
 }
 
 JournalRow ReturnJournal::rowOf(const db::ResultSet& r, int row)
 {
     JournalRow j;
-    j.id = r.value(row, u"ID").toInteger();
+    // A kind's own listing may name the row number "code".
+    const int id = r.columnIndex(u"ID");
+    j.id = r.value(row, id >= 0 ? id : r.requireColumn(u"code")).toInteger();
     j.year = core::valueText(r.value(row, u"YEAR")).trimmed();
     j.month = core::valueText(r.value(row, u"MONTH")).trimmed();
     j.fileName = core::valueText(r.value(row, u"FILENAME")).trimmed();
@@ -80,7 +82,12 @@ std::optional<JournalRow> ReturnJournal::row(qint64 id) const
                                               {{QStringLiteral("ID"), id}});
     if (r.isEmpty())
         return std::nullopt;
-    return rowOf(r, 0);
+    JournalRow j = rowOf(r, 0);
+    // Kinds that share a table see only their own files: a number of another kind's row would
+    // otherwise write that kind's file with this kind's content, or delete it.
+    if (!j.fileName.startsWith(kind_.prefix(), Qt::CaseInsensitive))
+        return std::nullopt;
+    return j;
 }
 
 JournalRow ReturnJournal::form(const QString& periodText)
@@ -131,10 +138,10 @@ QString ReturnJournal::exportTo(qint64 id, const QString& folder, core::Progress
     // A row exported before keeps the date of its first export.
     const QDate date = r->exported() ? r->data.date() : today_();
     const QString exportDate = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QStringList lines = kind_.document(connection_, *r, exportDate, progress);
+    const QByteArray bytes = kind_.document(connection_, *r, exportDate, progress);
     if (progress.cancelled())
         return {};
-    const QString path = writeReturnFile(folder, r->fileName + QStringLiteral(".xml"), lines);
+    const QString path = writeReturnFile(folder, r->fileName + QStringLiteral(".xml"), bytes);
     const qint64 stamped = connection_.exec(statement(QStringLiteral("return_journal_stamp")),
                                             {{QStringLiteral("DATA"), exportDate}, {QStringLiteral("ID"), id}},
                                             kJournalTimeoutSeconds);
@@ -148,6 +155,8 @@ QString ReturnJournal::exportTo(qint64 id, const QString& folder, core::Progress
 
 bool ReturnJournal::remove(qint64 id)
 {
+    if (!row(id))
+        return false;
     db::Transaction t(connection_);
     const qint64 n = connection_.exec(statement(QStringLiteral("return_journal_delete")), {{QStringLiteral("ID"), id}},
                                       kJournalTimeoutSeconds);
@@ -214,14 +223,14 @@ std::optional<QString> chooseExportFolder(core::Prompter& prompter, core::IniFil
     return folder;
 }
 
-QString writeReturnFile(const QString& folder, const QString& name, const QStringList& lines)
+QString writeReturnFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     if (!core::isPlainFileName(name))
         throw core::Error(QStringLiteral("Недопустимое имя файла: «%1»").arg(name));
     if (!QDir(folder).exists())
         throw core::FileError(folder, QStringLiteral("Папка не найдена: %1").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
-    core::saveFile(path, returnFileBytes(lines));
+    core::saveFile(path, bytes);
     return path;
 }
 

@@ -30,7 +30,8 @@ public:
     // Every row, the never exported first.
     db::ResultSet rows() const;
     QList<JournalRow> journal() const;
-    // Nothing when no row has the id (another workstation may have deleted it).
+    // Nothing when no row has the id (another workstation may have deleted it) or when the row is
+    // another kind's file (kinds that share a table).
     std::optional<JournalRow> row(qint64 id) const;
     QStringList periods() const { return kind_.periods(connection_); }
 
@@ -63,8 +64,8 @@ private:
 // title. Nothing when cancelled.
 std::optional<QString> chooseExportFolder(core::Prompter& prompter, core::IniFile& ini);
 
-// The lines as a file in the folder, replacing one of that name; `name` must be a plain file name.
+// The bytes as a file in the folder, replacing one of that name; `name` must be a plain file name.
 // Returns the path written.
-QString writeReturnFile(const QString& folder, const QString& name, const QStringList& lines);
+QString writeReturnFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 } // namespace monitoring

@@ -45,6 +45,10 @@ public:
     // The journal rows the kind lists, as a LIKE pattern of FILENAME: kinds that share one table
     // list only their own files.
     virtual QString listed() const { return QStringLiteral("%"); }
+    // The catalogue statement that lists the journal (parameter LISTED) and the column of its row
+    // number: a kind may list its journal under columns of its own.
+    virtual QString journalStatement() const { return QStringLiteral("return_journal"); }
+    virtual QString keyColumn() const { return QStringLiteral("ID"); }
 
     // The periods the chooser offers, as period texts.
     virtual QStringList periods(db::Connection& connection) const = 0;
@@ -52,10 +56,10 @@ public:
     virtual void formed(db::Connection&, const JournalRow&) const {}
     // Runs in the delete transaction after the row is deleted.
     virtual void deleted(db::Connection&, qint64 /*id*/) const {}
-    // The document's lines, the XML declaration first. `exportDate` is YYYY-MM-DD. When the progress
-    // is cancelled it may stop early: the lines are then not written.
-    virtual QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                 core::Progress& progress) const = 0;
+    // The file's bytes (ReturnDocument's), the XML declaration first. `exportDate` is YYYY-MM-DD.
+    // When the progress is cancelled it may stop early: nothing is then written.
+    virtual QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                                core::Progress& progress) const = 0;
 };
 
 } // namespace monitoring

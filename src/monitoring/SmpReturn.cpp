@@ -56,8 +56,8 @@ void SmpReturn::dropWorkTable(db::Connection& connection)
     connection.execNamed(QStringLiteral("smp_drop"), {}, kTimeoutSeconds);
 }
 
-QStringList SmpReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                                core::Progress& progress) const
+QByteArray SmpReturn::document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                               core::Progress& progress) const
 {
     progress.begin(QStringLiteral("СМП: %1").arg(row.fileName), 3);
     ReturnDocument doc;
@@ -114,7 +114,7 @@ QStringList SmpReturn::document(db::Connection& connection, const JournalRow& ro
     doc.close(QStringLiteral("SVED_PR_GS"));
     progress.advance(3);
     progress.end();
-    return doc.lines();
+    return doc.bytes();
 }
 
 } // namespace monitoring

@@ -20,8 +20,8 @@ public:
     QString prefix() const override { return QStringLiteral("GR79"); }
 
     QStringList periods(db::Connection& connection) const override;
-    QStringList document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
-                         core::Progress& progress) const override;
+    QByteArray document(db::Connection& connection, const JournalRow& row, const QString& exportDate,
+                        core::Progress& progress) const override;
 
     // The steps of the export, for tests that run two of them side by side.
     static void buildWorkTable(db::Connection& connection, const Period& period);

@@ -166,7 +166,7 @@ std::optional<ActKind> actKindFromVerb(QStringView verb)
 core::Value CaseRow::value(QStringView field) const
 {
     const int column = result_->columnIndex(field);
-    return column < 0 ? core::Value() : result_->value(row_, column);
+    return column < 0 ? core::Value() : result_->cell(row_, column);
 }
 
 QString CaseRow::text(QStringView field) const

@@ -252,7 +252,7 @@ private:
     }
     static core::Value valueAt(const CaseRow& row, int column)
     {
-        return column < 0 ? core::Value() : row.result().value(row.row(), column);
+        return column < 0 ? core::Value() : row.result().cell(row.row(), column);
     }
 
     DBFHandle dbf_;

@@ -150,13 +150,6 @@ TEST(FilterLine, StoredListStatements)
         QString expected;
     };
     const Case cases[] = {
-        {"review_qry_view", cond,
-         QStringLiteral("SELECT\n*\nFROM vView\nWHERE\n/*Filter*/ (YEAR = :FILTER_1 AND MONTH = :FILTER_2)\n"
-                        "and IDSERV_first is not null\nand SL_ID_first is not null;")},
-        {"review_qry_view",
-         {},
-         QStringLiteral("SELECT\n*\nFROM vView\nWHERE\n/*Filter*/ (1=1)\n"
-                        "and IDSERV_first is not null\nand SL_ID_first is not null;")},
         {"review_expertise_files", {}, QStringLiteral("SELECT *\nFROM Files\nWHERE\n/*Filter*/ (1=1)")},
         {"review_reexpert_qry_all", cond,
          QStringLiteral("select * from vAll_Re\nwhere \n/*Filter*/ (YEAR = :FILTER_1 AND MONTH = :FILTER_2)")},
@@ -166,6 +159,16 @@ TEST(FilterLine, StoredListStatements)
                         "files ff on filename1=ff.filename) tt\nwhere\n"
                         "/*FILTER*/ (YEAR = :FILTER_1 AND MONTH = :FILTER_2)\n;")},
     };
+    // The browser's list: its select list is its own, its lines from FROM on are the system's.
+    for (const db::Dialect d : {db::Dialect::SqlServer, db::Dialect::Sqlite}) {
+        const QString text = stored("review_qry_view", d);
+        const QString tail = QStringLiteral("FROM vView\nWHERE\n/*Filter*/ %1\n"
+                                            "and IDSERV_first is not null\nand SL_ID_first is not null;");
+        ASSERT_TRUE(text.startsWith(QStringLiteral("SELECT\n")) && text.endsWith(tail.arg(QStringLiteral("1<>1"))));
+        const QString head = text.left(text.size() - tail.arg(QStringLiteral("1<>1")).size());
+        EXPECT_EQ(db::replaceFilterLine(text, cond), head + tail.arg(QStringLiteral("(") + cond + QLatin1Char(')')));
+        EXPECT_EQ(db::replaceFilterLine(text, {}), head + tail.arg(QStringLiteral("(1=1)")));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         for (const db::Dialect d : {db::Dialect::SqlServer, db::Dialect::Sqlite}) {

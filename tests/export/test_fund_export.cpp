@@ -104,6 +104,28 @@ TEST_P(FundExportTest, PairForTheFundIsNamedNumberedAndWellFormed)
     EXPECT_TRUE(bytes.endsWith("</ZL_LIST>\r\n"));
 }
 
+// Run by the fund itself, the files go to the organisation that sent the register, not from the fund
+// to the fund.
+TEST_P(FundExportTest, TheFundsOwnExportGoesToTheRegistersSender)
+{
+    db::Connection& c = k->connection();
+    c.exec(QStringLiteral("UPDATE OPTIONS SET MCOD = '79'"));
+    c.exec(QStringLiteral("UPDATE MCOD SET TIP = 'T' WHERE COD = '79'"));
+    samples::SampleOptions o;
+    o.completedCases = 5;
+    o.senderCode = QStringLiteral("790001");
+    o.receiverType = QLatin1Char('T');
+    o.receiverCode = QStringLiteral("79");
+    load(o);
+    const QStringList files = RegisterExport(c).exportOne(ExportTarget::ForTfoms, last(), out);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("LT79M790001_20011.xml"));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("HT79M790001_20011.xml"));
+    QFile personal(files[0]);
+    ASSERT_TRUE(personal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(personal.readAll().contains("<FILENAME1>HT79M790001_20011</FILENAME1>"));
+}
+
 // The same register on this engine and on the embedded one: the server's functions (or the
 // builder through ODBC) and the embedded builder write the same bytes, for the fund and for the
 // organisation. The fund's files hold one line each, as the server's functions return them.

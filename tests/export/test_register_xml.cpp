@@ -38,6 +38,24 @@ TEST(ExchangeName, SenderAndReceiverChangePlaces)
     }
 }
 
+// The fund's own export goes to the other party of the loaded register, never to the fund itself.
+TEST(ExchangeName, FundCounterpartIsTheOtherPartyOfTheLoadedName)
+{
+    const struct {
+        const char* loaded;
+        const char* expected; // "" when there is none
+    } cases[] = {
+        {"HM790001T79_2612001.xml", "M790001"}, {"hs79001t79_26121.XML", "S79001"},
+        {"DPM790001T79_2612.xml", "M790001"},   {"HT79S79001_26121.xml", "S79001"},
+        {"HM790001S79001_2612.xml", "M790001"}, {"HT79T79_2612.xml", ""}, // the fund on both sides
+        {"HX790001T79_2612.xml", ""},           {"HM790001T79.xml", ""},
+    };
+    for (const auto& c : cases) {
+        const auto other = fundCounterpart(QString::fromLatin1(c.loaded), QStringLiteral("T79"));
+        EXPECT_EQ(other.value_or(QString()), QString::fromLatin1(c.expected)) << c.loaded;
+    }
+}
+
 TEST(RegisterXmlValues, RefusalReasonsSplitAtCommas)
 {
     const struct {

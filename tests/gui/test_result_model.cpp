@@ -104,3 +104,26 @@ TEST_F(ResultModelTest, FooterSumsExactlyAndTitles)
     model.setResult(cases({}));
     EXPECT_EQ(model.footerText(1), QStringLiteral("0"));
 }
+
+TEST_F(ResultModelTest, BlocksAppendInArrivalOrderAndTheSortAppliesOnceComplete)
+{
+    model.clickSort(0, false);
+    model.setMarked(model.rowOfKey(qint64(3)), true);
+    const db::ResultSet shape = cases({});
+    model.startRows(shape.columns());
+    EXPECT_EQ(model.rowCount(), 0);
+    auto block = [&](const std::vector<std::tuple<int, QString, Value>>& rows) {
+        db::ResultSet b(shape.columns(), db::ResultSet::Storage::Compact);
+        for (const auto& [id, fam, sum] : rows)
+            b.appendRow({qint64(id), fam, sum});
+        return b;
+    };
+    model.appendRows(block({{7, QStringLiteral("Яковлев"), Decimal(100, 2)}, {3, QStringLiteral("Иванов"), Value()}}));
+    model.appendRows(block({{5, QStringLiteral("Борисов"), Decimal(5, 1)}}));
+    EXPECT_EQ(column(model, 2), (QStringList{"7", "3", "5"})); // as they came
+    EXPECT_EQ(model.footerText(1), QStringLiteral("1,5"));     // summed as they came
+    EXPECT_TRUE(model.isMarked(model.rowOfKey(qint64(3))));    // the mark found its record again
+    model.finishRows();
+    EXPECT_EQ(column(model, 2), (QStringList{"5", "3", "7"}));
+    EXPECT_EQ(column(model, 1), (QStringList{"0,5", "", "1"}));
+}

@@ -1,4 +1,5 @@
 #include "ReturnData.h"
+#include "core/Error.h"
 #include "db/Connection.h"
 #include "monitoring/Form8859.h"
 #include "monitoring/ReturnJournal.h"
@@ -164,9 +165,17 @@ TEST_P(Form8859Test, DispensarisationPerDoctorLeavesOutPersonsWithoutADoctor)
     // The numbering of the sections is their own; each tab lists only its files.
     const Form8859Return faKind(Section8859::FA), feKind(Section8859::FE);
     ReturnJournal fa(data.connection(), faKind), fe(data.connection(), feKind);
-    EXPECT_EQ(fa.form(QStringLiteral("2018 03")).fileName, QStringLiteral("FA79180001"));
+    const JournalRow faRow = fa.form(QStringLiteral("2018 03"));
+    EXPECT_EQ(faRow.fileName, QStringLiteral("FA79180001"));
     EXPECT_EQ(fa.journal().size(), 1);
     EXPECT_EQ(fe.journal().size(), 1);
+    // Another section's row by its number: neither written with this section's content nor deleted.
+    EXPECT_FALSE(fe.row(faRow.id));
+    const QString out = data.folder(QStringLiteral("other"));
+    EXPECT_THROW(fe.exportTo(faRow.id, out, progress), core::Error);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(fe.remove(faRow.id));
+    EXPECT_TRUE(fa.row(faRow.id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Form8859Test, ::testing::ValuesIn(testing_support::testEngines()),

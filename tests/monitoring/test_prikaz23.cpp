@@ -287,6 +287,32 @@ TEST_P(Prikaz23Test, AMonthWithoutCasesGivesAnEmptyPodrAndThePeriodsAreTheSixtyM
     EXPECT_NO_THROW(journal.exportTo(row.id, data.folder(QStringLiteral("o")), progress));
 }
 
+TEST_P(Prikaz23Test, TheJournalListsCodeAndTheDaysOfTheRowsMonth)
+{
+    struct Case {
+        const char* period;
+        int days;
+    };
+    const Case cases[] = {{"2018 03", 31}, {"2018 04", 30}, {"2017 02", 28}, {"2016 02", 29}, {"2019 12", 31}};
+    QHash<qint64, int> days;
+    for (const Case& c : cases)
+        days.insert(journal.form(QLatin1String(c.period)).id, c.days);
+    const db::ResultSet r = journal.rows();
+    QStringList names;
+    for (const db::Column& col : r.columns())
+        names.append(col.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("code"), QStringLiteral("filename"), QStringLiteral("year"),
+                                  QStringLiteral("month"), QStringLiteral("data"), QStringLiteral("day")}));
+    ASSERT_EQ(r.rowCount(), 5);
+    for (int i = 0; i < r.rowCount(); ++i)
+        EXPECT_EQ(r.value(i, u"day").toInteger(), days.value(r.value(i, u"code").toInteger())) << i;
+    // The rows read back by their code: the delete rule and the stamp use it.
+    const JournalRow first = ReturnJournal::rowOf(r, 0);
+    EXPECT_TRUE(days.contains(first.id));
+    EXPECT_TRUE(journal.remove(first.id));
+    EXPECT_EQ(journal.rows().rowCount(), 4);
+}
+
 TEST_P(Prikaz23Test, NoDepartmentValidInTheMonthIsRefusedWithNoFileAndNoStamp)
 {
     data.connection().exec(QStringLiteral("DELETE FROM TKOMO_2 WHERE DATEEND IS NULL"));

@@ -63,21 +63,40 @@ TEST(ReturnValues, ConversionsAndTheElementWriter)
         {QDate(2017, 3, 5), ValueKind::Text, QStringLiteral("05.03.2017")},
         {core::Value(), ValueKind::Date, QString()},
         {qint64(42), ValueKind::Text, QStringLiteral("42")},
+        {qint64(-7), ValueKind::Decimal, QStringLiteral("-7")},
+        {core::Decimal(100, 2), ValueKind::Decimal, QStringLiteral("1")},
+        {core::Decimal(-550, 2), ValueKind::Decimal, QStringLiteral("-5.50")},
+        {core::Decimal(1234, 3), ValueKind::Decimal, QStringLiteral("1.234")},
+        {core::Decimal(123450, 2), ValueKind::Text, QStringLiteral("1234,5")},
+        {QDateTime(QDate(2017, 3, 5), QTime(13, 30)), ValueKind::Date, QStringLiteral("2017-03-05")},
+        {QString(), ValueKind::Text, QString()},
     };
-    for (const Case& c : cases)
+    // The writer turns integers, dates and decimals into bytes without a text: each case must come
+    // out as the conversion gives it, or not at all when that is empty.
+    ReturnDocument each;
+    QStringList expected{QString::fromLatin1(core::XmlLineWriter::kDeclaration)};
+    for (const Case& c : cases) {
         EXPECT_EQ(returnText(c.value, c.kind), c.text) << c.text.toStdString();
+        each.writer(u"V", c.value, c.kind);
+        if (!c.text.isEmpty())
+            expected.append(QStringLiteral("         <V>%1</V>").arg(c.text));
+    }
+    EXPECT_EQ(each.bytes(), returnFileBytes(expected));
 
     db::ResultSet r({{QStringLiteral("SUM")}, {QStringLiteral("EMPTY")}, {QStringLiteral("NAME")}});
-    r.appendRow({core::Decimal(123450, 2), QString(), QStringLiteral("ООО \"Ромашка\" & <Лютик>")});
+    r.appendRow({core::Decimal(123450, 2), QString(), QStringLiteral("ООО \"Ромашка\" & <Лютик> ✓")});
     ReturnDocument doc;
     doc.toxml(r, 0, ValueKind::Decimal, QStringLiteral("SUM"));
     doc.toxml(r, 0, ValueKind::Text, QStringLiteral("EMPTY"));
     doc.toxml(r, 0, ValueKind::Text, QStringLiteral("NAME"));
     doc.element(QStringLiteral("FIRSTNAME"), QString(), 3);
-    EXPECT_EQ(doc.lines(), (QStringList{QString::fromLatin1(core::XmlLineWriter::kDeclaration),
-                                        QStringLiteral("         <SUM>1234.50</SUM>"),
-                                        QStringLiteral("         <NAME>ООО \"Ромашка\" &amp; &lt;Лютик&gt;</NAME>"),
-                                        QStringLiteral("   <FIRSTNAME></FIRSTNAME>")}));
+    doc.close(u"ZAP", 5);
+    EXPECT_EQ(doc.bytes(), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                      "         <SUM>1234.50</SUM>\r\n"
+                                      "         <NAME>\xce\xce\xce \"\xd0\xee\xec\xe0\xf8\xea\xe0\" &amp; "
+                                      "&lt;\xcb\xfe\xf2\xe8\xea&gt; &#10003;</NAME>\r\n"
+                                      "   <FIRSTNAME></FIRSTNAME>\r\n"
+                                      "     </ZAP>\r\n"));
 }
 
 class JournalTest : public ::testing::TestWithParam<QString> {

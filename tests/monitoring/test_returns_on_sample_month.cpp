@@ -2,8 +2,10 @@
 #include "ReturnsSample.h"
 #include "SampleRegisters.h"
 #include "db/Connection.h"
+#include "intake/Identification.h"
 #include "intake/RegisterLoad.h"
 #include "monitoring/Prikaz23Packets.h"
+#include "monitoring/Prikaz23Reference.h"
 #include "monitoring/ReturnJournal.h"
 #include "monitoring/ReturnKinds.h"
 
@@ -11,8 +13,10 @@
 
 namespace {
 
-// Every return of the monitoring subsystem over a generated month, loaded as a medical
-// organisation sends it and given what the returns read: each file well-formed, and each holds
+// Every return of the monitoring subsystem over a generated month, written by the generator and
+// taken in as the program takes such files: the organisation's registers (its dispensarisation
+// register among them) loaded and identified, the reference files of order No. 23 loaded, the
+// population register filled for the generated persons. Each file well-formed, and each holds
 // cases.
 TEST(ReturnsOnASampleMonth, EveryReturnHoldsCasesOfTheGeneratedMonth)
 {
@@ -21,19 +25,38 @@ TEST(ReturnsOnASampleMonth, EveryReturnHoldsCasesOfTheGeneratedMonth)
     o.completedCases = 3000;
     o.year = 2018;
     o.month = 3;
+    const QString in = data.folder(QStringLiteral("in"));
+    QList<samples::SamplePair> pairs = samples::writeSampleMonth(in, o);
+    pairs.append(samples::writeDispensarisationPair(in, o));
+    EXPECT_TRUE(pairs.last().mainName.startsWith(QStringLiteral("DPM"))) << pairs.last().mainName.toStdString();
     QStringList personal;
-    for (const samples::SamplePair& p : samples::writeSampleMonth(data.folder(QStringLiteral("in")), o))
+    for (const samples::SamplePair& p : pairs)
         personal.append(p.personalPath);
     core::NoProgress progress;
     intake::RegisterLoad(data.connection(), progress, data.path() + QStringLiteral("/error.log")).run(personal);
-    ASSERT_GT(data.count(QStringLiteral("SELECT COUNT(*) FROM SLUCH WHERE eperiod = '2018 03'")), 3000);
-    samples::seedReturnsData(data.connection(), 2018, 3);
+    ASSERT_EQ(data.count(QStringLiteral("SELECT COUNT(*) FROM Z_SL")), 3000 + 300 + 600);
+    ASSERT_TRUE(intake::Identification(data.connection()).run().ok);
+    for (const auto& [table, path] : samples::writeReferenceFiles(in, pairs))
+        EXPECT_GT(monitoring::loadReferenceTable(data.connection(), *monitoring::prikaz23Table(table), path, progress),
+                  0)
+            << table.toStdString();
+    samples::seedPopulationRegister(data.connection(), pairs);
 
     const QString out = data.folder(QStringLiteral("out"));
-    // The element that stands for one case (or one doctor) in each kind's file.
-    const std::pair<const char*, const char*> items[] = {
-        {"monitor15", "<ZAP>"}, {"smp", "<SV_PR_GS>"}, {"prikaz23", "<ZAP>"}, {"disp", "<ZAP>"},
-        {"gosp", "<ZAP>"},      {"8859-fa", "<SMR>"},  {"8859-fc", "<ZAP>"},  {"8859-fe", "<ZAP>"}};
+    // What each kind's file must show: the element that stands for one case (or one doctor), and
+    // for some kinds the lines that the generated data must reach.
+    const std::pair<const char*, const char*> items[] = {{"monitor15", "<ZAP>"},
+                                                         {"smp", "<SV_PR_GS>"},
+                                                         {"prikaz23", "<ZAP>"},
+                                                         {"prikaz23", "<K_KSG>DIAL</K_KSG>"},
+                                                         {"prikaz23", "<PODR>93.05_610099</PODR>"},
+                                                         {"disp", "<ZAP>"},
+                                                         {"disp", "<C_POKL>4</C_POKL>"},
+                                                         {"disp", "<C_POKL>5</C_POKL>"},
+                                                         {"gosp", "<ZAP>"},
+                                                         {"8859-fa", "<SMR>"},
+                                                         {"8859-fc", "<C_POKL>2</C_POKL>"},
+                                                         {"8859-fe", "<ZAP>"}};
     for (const auto& [code, item] : items) {
         SCOPED_TRACE(code);
         const monitoring::ReturnKind* kind = monitoring::returnKind(QLatin1String(code));

@@ -453,3 +453,67 @@ TEST_F(Samples, RefusesWhatItCannotWriteAndLeavesNoFile)
     }
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
+
+namespace {
+
+// The codes the returns read: in a register of medical care the stays' first services carry a group
+// code (83.18NNN, 93.05NNN or the dialysis A1805002) for two completed cases in three and emergency
+// calls the call code 98.02; in a register of dispensarisation every case is outpatient and every
+// service carries a dispensarisation code.
+TEST_F(Samples, ServicesAreBilledUnderTheCodesTheReturnsRead)
+{
+    struct Kind {
+        const char* prefix;
+        bool dispensarisation;
+    };
+    for (const Kind& k : {Kind{"LM", false}, Kind{"LP", true}}) {
+        SCOPED_TRACE(k.prefix);
+        samples::SampleOptions o = options(5, 600);
+        o.kindPrefix = QString::fromLatin1(k.prefix);
+        const samples::SamplePair p = samples::writeSamplePair(dir_.path(), o);
+        QFile f(p.mainPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader x(&f);
+        int uslOk = 0, serviceOfCase = 0, grouped = 0, stays = 0, calls = 0, callCodes = 0;
+        QSet<int> conditions;
+        QString element;
+        static const QRegularExpression group(QStringLiteral("^(83\\.18|93\\.05)\\d{3}$|^A1805002$"));
+        static const QRegularExpression disp(QStringLiteral("^(3[67]\\.\\d\\d|6[01]\\.0\\d)$"));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"SL")
+                serviceOfCase = 0;
+            if (!x.isStartElement())
+                continue;
+            element = x.name().toString();
+            if (element == u"USL_OK") {
+                uslOk = x.readElementText().toInt();
+                conditions.insert(uslOk);
+            } else if (element == u"CODE_USL") {
+                const QString code = x.readElementText();
+                if (k.dispensarisation) {
+                    EXPECT_TRUE(disp.match(code).hasMatch()) << code.toStdString();
+                } else if (uslOk <= 2 && serviceOfCase == 0) {
+                    ++stays;
+                    grouped += group.match(code).hasMatch() ? 1 : 0;
+                } else if (uslOk == 4) {
+                    ++calls;
+                    callCodes += code == u"98.02" ? 1 : 0;
+                }
+                ++serviceOfCase;
+            }
+        }
+        EXPECT_FALSE(x.hasError());
+        if (k.dispensarisation) {
+            EXPECT_EQ(conditions, QSet<int>{3});
+            EXPECT_TRUE(p.mainName.startsWith(QStringLiteral("DPM")));
+        } else {
+            EXPECT_GT(grouped, stays / 2);
+            EXPECT_LT(grouped, stays); // some stays are billed otherwise
+            EXPECT_GT(calls, 0);
+            EXPECT_EQ(callCodes, calls);
+        }
+    }
+}
+
+} // namespace

@@ -25,6 +25,8 @@ struct Context {
     XmlStream& x;
     QByteArray lpu;
     QByteArray smo;
+    bool dispensarisation = false;
+    qint64 index = 0; // of the completed case being written
 };
 
 void writeKsg(Context& c, Random& r, const CasePlan& plan, const CasePlan::Case& sl)
@@ -69,12 +71,22 @@ void writeService(Context& c, Random& r, const CasePlan& plan, const CasePlan::C
     const QStringView code = pickServiceCode(r, plan.uslOk);
     if (plan.uslOk <= 2)
         x.text("VID_VME", code);
+    // What the service is billed under: a stay under its group on its first service, an emergency
+    // call under the call, an examination under its dispensarisation code. The code drawn above
+    // stays drawn, so that everything after it is as it was.
+    QString billed = code.toString();
+    if (c.dispensarisation)
+        billed = dispensarisationCode(c.index, n);
+    else if (plan.uslOk <= 2 && n == 0 && billedUnderGroup(c.index))
+        billed = groupServiceCode(c.o, c.index, plan.uslOk);
+    else if (plan.uslOk == 4)
+        billed = QStringLiteral("98.02");
     x.number("DET", det);
     const int in = sl.day1 + r.below(sl.day2 - sl.day1 + 1);
     x.date("DATE_IN", in);
     x.date("DATE_OUT", plan.uslOk <= 2 ? sl.day2 : in);
     x.text("DS", ds);
-    x.text("CODE_USL", code);
+    x.text("CODE_USL", billed);
     x.money("KOL_USL", s.kol * 100);
     x.money("TARIF", s.tarif);
     x.money("SUMV_USL", s.sum);
@@ -173,6 +185,7 @@ void writeSanction(Context& c, Random& r, const CasePlan::Sanction& s, const std
 void writeEntry(Context& c, qint64 index, const CasePlan& plan, const Person& p)
 {
     XmlStream& x = c.x;
+    c.index = index;
     Random r(c.o.seed, kCaseTextStream, quint64(index));
     x.open("ZAP");
     x.number("N_ZAP", index + 1);
@@ -252,7 +265,8 @@ qint64 writeMainFile(const QString& path, const SampleOptions& o, const QString&
 {
     XmlStream x(path, o.utf8Body);
     Context c{o, x, o.senderType == QLatin1Char('M') ? code6(o.senderCode) : QByteArray("610099"),
-              o.receiverType == QLatin1Char('S') ? o.receiverCode.toLatin1() : QByteArray("61005")};
+              o.receiverType == QLatin1Char('S') ? o.receiverCode.toLatin1() : QByteArray("61005"),
+              isDispensarisation(o)};
     x.open("ZL_LIST");
     x.open("ZGLV");
     x.text("VERSION", o.version);

@@ -1,5 +1,7 @@
 #include "SampleData.h"
 
+#include "intake/RegisterLoad.h"
+
 #include <QDate>
 
 #include <cstdio>
@@ -252,6 +254,38 @@ QByteArray doctorSnils(const SampleOptions& o, int k)
     return snilsWithCheck(r);
 }
 
+bool isDispensarisation(const SampleOptions& o)
+{
+    QString personal;
+    sampleNames(o, &personal, nullptr);
+    return intake::RegisterLoad::kindFor(personal) == QLatin1String("D");
+}
+
+QString dispensarisationCode(qint64 index, int n)
+{
+    // 27 codes of each of 36 and 37, then the seven of the preventive examination.
+    static const QStringList codes = [] {
+        QStringList out;
+        for (const int head : {36, 37}) {
+            for (int nn = 21; nn <= 99; nn += 3)
+                out.append(QStringLiteral("%1.%2").arg(head).arg(nn));
+        }
+        for (const char* c : {"60.01", "60.02", "60.03", "61.01", "61.02", "61.03", "61.04"})
+            out.append(QLatin1String(c));
+        return out;
+    }();
+    return codes[int((index * 7 + n) % codes.size())];
+}
+
+QString groupServiceCode(const SampleOptions& o, qint64 index, int uslOk)
+{
+    Random r(o.seed, kGroupStream, quint64(index));
+    if (r.percent(4))
+        return QStringLiteral("A1805002");
+    return (uslOk == 1 ? QStringLiteral("83.18") : QStringLiteral("93.05")) +
+           QStringLiteral("%1").arg(r.between(1, 120), 3, 10, QLatin1Char('0'));
+}
+
 void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
 {
     Random r(o.seed, kPlanStream, quint64(index));
@@ -259,10 +293,16 @@ void planCase(const SampleOptions& o, qint64 index, CasePlan& plan)
     plan.usl.clear();
     plan.sank.clear();
     int length = drawHead(o, index, r, plan);
-    plan.toHospital = callToHospital(o, index);
+    const bool dispensarisation = isDispensarisation(o);
+    if (dispensarisation) {
+        plan.uslOk = 3;
+        length = std::min(length, 5);
+        plan.day2 = plan.day1 + length;
+    }
+    plan.toHospital = !dispensarisation && callToHospital(o, index);
     plan.doctor = plan.uslOk == 4 ? Random(o.seed, kDoctorStream, quint64(index) + 1000000).below(6) : -1;
     int callDay = 0;
-    if (callToHospital(o, index - 1, &callDay)) {
+    if (!dispensarisation && callToHospital(o, index - 1, &callDay)) {
         const QDate first(o.year, o.month, 1);
         const int last = int(first.toJulianDay()) + first.daysInMonth() - 1;
         plan.newPerson = false;

@@ -18,7 +18,24 @@ enum Stream : quint64 {
     kHeaderStream = 4,
     kLinkStream = 5,   // which emergency calls bring their patient to hospital
     kDoctorStream = 6, // the emergency doctors of an organisation
+    kGroupStream = 7,  // the clinical-statistical group a stay is billed under
 };
+
+// A register of dispensarisation (kind D, a personal-data name such as LPM…): every completed case
+// is an outpatient examination billed under a dispensarisation code.
+bool isDispensarisation(const SampleOptions& options);
+// The dispensarisation code of service n of completed case `index`: the codes 36.NN and 37.NN (NN
+// 21, 24, … 99) of the adult dispensarisation, and 60.0N, 61.0N of the preventive examination.
+QString dispensarisationCode(qint64 index, int n);
+// The code a stay's first service is billed under: a group code 83.18NNN (hospital) or 93.05NNN
+// (day hospital) with the group number NNN from 001 to 120, or dialysis A1805002 for one in 25.
+QString groupServiceCode(const SampleOptions& options, qint64 index, int uslOk);
+// Whether the stays of completed case `index` are billed under a group service: two in three are,
+// the others carry their intervention first, as stays billed by other rules do.
+inline bool billedUnderGroup(qint64 index)
+{
+    return index % 3 != 0;
+}
 
 struct Person {
     QByteArray idPac;        // GUID

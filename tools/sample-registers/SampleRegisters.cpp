@@ -135,6 +135,7 @@ SampleTotals sampleTotals(const SampleOptions& o)
 SamplePair writeSamplePair(const QString& folder, const SampleOptions& o)
 {
     SamplePair pair;
+    pair.options = o;
     pair.totals = sampleTotals(o);
     sampleNames(o, &pair.personalName, &pair.mainName);
     const QString ext = o.upperCaseExtension ? QStringLiteral(".XML") : QStringLiteral(".xml");

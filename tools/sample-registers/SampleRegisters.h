@@ -50,6 +50,7 @@ struct SamplePair {
     QString personalName; // without extension, = PERS_LIST/ZGLV/FILENAME
     QString mainName;     // without extension, = PERS_LIST/ZGLV/FILENAME1 = ZL_LIST/ZGLV/FILENAME
     SampleTotals totals;
+    SampleOptions options; // what it was written from
 };
 
 // The names of the pair without extension. Body = sender type and code, receiver type and code, "_",

@@ -1,6 +1,8 @@
+#include "ReturnsSample.h"
 #include "SampleRegisters.h"
 
 #include "core/Error.h"
+#include "db/Connection.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -86,6 +88,15 @@ int main(int argc, char* argv[])
         {QStringLiteral("month"),
          QStringLiteral("также реестр иногородних той же МО для ТФОМС 79 (десятая часть случаев)")},
         {QStringLiteral("utf8-body"), QStringLiteral("байты UTF-8 при объявленной windows-1251 (испорченный файл)")},
+        {QStringLiteral("disp"),
+         QStringLiteral("также реестр диспансеризации той же МО (вид D: LPM…/DPM…, пятая часть случаев)")},
+        {QStringLiteral("references"),
+         QStringLiteral("также справочники приказа №23 для этих МО и групп: TKOMO_2.csv … TSLKOEF.csv для "
+                        "korvalis-cli reference-load")},
+        {QStringLiteral("srz3"),
+         QStringLiteral("заполнить регистр застрахованных srz3 базы SQLite ФАЙЛ лицами этих реестров "
+                        "(прикрепление, врачи, смерти, полисы)"),
+         QStringLiteral("file")},
     });
     p.process(app);
     if (p.positionalArguments().size() != 1) {
@@ -125,9 +136,11 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         const QString folder = p.positionalArguments().first();
-        const QList<samples::SamplePair> pairs = p.isSet(QStringLiteral("month"))
-                                                     ? samples::writeSampleMonth(folder, o)
-                                                     : QList<samples::SamplePair>{samples::writeSamplePair(folder, o)};
+        QList<samples::SamplePair> pairs = p.isSet(QStringLiteral("month"))
+                                               ? samples::writeSampleMonth(folder, o)
+                                               : QList<samples::SamplePair>{samples::writeSamplePair(folder, o)};
+        if (p.isSet(QStringLiteral("disp")))
+            pairs.append(samples::writeDispensarisationPair(folder, o));
         for (const samples::SamplePair& pair : pairs) {
             const samples::SampleTotals& t = pair.totals;
             out()
@@ -148,6 +161,17 @@ int main(int argc, char* argv[])
                             samples::formatKopecks(t.sanctionSum[0]), samples::formatKopecks(t.sanctionSum[1]),
                             samples::formatKopecks(t.sanctionSum[2]))
                 << QStringLiteral("байт: %1 + %2, %3 мс\n").arg(t.personalBytes).arg(t.mainBytes).arg(timer.elapsed());
+        }
+        if (p.isSet(QStringLiteral("srz3"))) {
+            db::ConnectionSettings s;
+            s.engine = db::Engine::Sqlite;
+            s.database = p.value(QStringLiteral("srz3"));
+            samples::seedPopulationRegister(*db::connect(s), pairs);
+            out() << QStringLiteral("srz3: %1\n").arg(QDir::toNativeSeparators(s.database));
+        }
+        if (p.isSet(QStringLiteral("references"))) {
+            for (const auto& [table, path] : samples::writeReferenceFiles(folder, pairs))
+                out() << table << ' ' << QDir::toNativeSeparators(path) << '\n';
         }
         return 0;
     } catch (const core::Error& e) {

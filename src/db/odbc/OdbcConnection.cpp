@@ -3,6 +3,7 @@
 #include "db/ColumnTypes.h"
 #include "db/odbc/OdbcApi.h"
 #include "db/odbc/OdbcArrays.h"
+#include "db/odbc/OdbcFetch.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -154,160 +155,22 @@ void bindParameter(SQLHSTMT h, SQLUSMALLINT index, const Value& v, ParamBuffer& 
         fail(SQL_HANDLE_STMT, h, Error::Kind::Parameter, QStringLiteral("не удалось передать параметр %1").arg(index));
 }
 
-struct ColumnInfo {
-    Column column;
-    SQLSMALLINT sqlType = 0;
-};
-
-DeclaredType typeOf(SQLSMALLINT sqlType, SQLSMALLINT digits)
-{
-    using T = Value::Type;
-    switch (sqlType) {
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_BIGINT:
-    case SQL_BIT: return {T::Integer, 0, true};
-    case SQL_DECIMAL:
-    case SQL_NUMERIC: return {T::Decimal, digits, true};
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE: return {T::Double, 0, true};
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_DATE:
-    case SQL_TIMESTAMP: return {T::DateTime, 0, true};
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return {T::Bytes, 0, true};
-    default: return {T::Text, 0, true};
-    }
-}
-
-// Reads a long value in pieces; false when it is null.
-template <typename Unit>
-bool readPieces(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, QByteArray& out)
-{
-    char buffer[8192];
-    const qsizetype terminator = cType == SQL_C_BINARY ? 0 : qsizetype(sizeof(Unit));
-    for (;;) {
-        SQLLEN ind = 0;
-        const SQLRETURN rc = SQLGetData(h, col, cType, buffer, sizeof(buffer), &ind);
-        if (rc == SQL_NO_DATA)
-            return true;
-        if (!succeeded(rc))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
-        if (ind == SQL_NULL_DATA)
-            return false;
-        const qsizetype room = qsizetype(sizeof(buffer)) - terminator;
-        const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
-        out.append(buffer, got);
-        if (rc == SQL_SUCCESS)
-            return true;
-    }
-}
-
-Value readValue(SQLHSTMT h, SQLUSMALLINT col, const ColumnInfo& info)
-{
-    using T = Value::Type;
-    SQLLEN ind = 0;
-    switch (info.column.type) {
-    case T::Integer: {
-        qint64 v = 0;
-        if (!succeeded(SQLGetData(h, col, SQL_C_SBIGINT, &v, 0, &ind)))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
-        return ind == SQL_NULL_DATA ? Value() : Value(v);
-    }
-    case T::Double: {
-        double v = 0;
-        if (!succeeded(SQLGetData(h, col, SQL_C_DOUBLE, &v, 0, &ind)))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
-        return ind == SQL_NULL_DATA ? Value() : Value(v);
-    }
-    case T::DateTime: {
-        SQL_TIMESTAMP_STRUCT ts{};
-        if (!succeeded(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind)))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать поле %1").arg(col));
-        return ind == SQL_NULL_DATA ? Value() : Value(dateTimeOf(ts));
-    }
-    case T::Decimal: {
-        QByteArray text;
-        if (!readPieces<char>(h, col, SQL_C_CHAR, text))
-            return {};
-        const auto d = core::Decimal::parse(QString::fromLatin1(text));
-        if (!d)
-            return Value(QString::fromLatin1(text));
-        const auto r = info.column.scale < 0 ? d : d->rescaled(info.column.scale);
-        return r ? Value(*r) : Value(*d);
-    }
-    case T::Bytes: {
-        QByteArray bytes;
-        return readPieces<char>(h, col, SQL_C_BINARY, bytes) ? Value(bytes) : Value();
-    }
-    case T::Null:
-    case T::Text: break;
-    }
-    QByteArray raw;
-    if (!readPieces<SQLWCHAR>(h, col, SQL_C_WCHAR, raw))
-        return {};
-    return Value(
-        fromWide(reinterpret_cast<const SQLWCHAR*>(raw.constData()), raw.size() / qsizetype(sizeof(SQLWCHAR))));
-}
-
-ResultSet fetchResult(SQLHSTMT h, SQLSMALLINT count)
-{
-    QList<ColumnInfo> infos;
-    QList<Column> columns;
-    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        if (!succeeded(SQLDescribeColW(h, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
-                                       &nullable)))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось описать поле %1").arg(i));
-        DeclaredType t = typeOf(type, digits);
-        if (t.type == Value::Type::Double || t.type == Value::Type::Text) {
-            // Some drivers (SQLite's) describe numeric(15,2) as a double; the declared name tells.
-            SQLWCHAR typeName[128] = {};
-            SQLSMALLINT typeNameLength = 0;
-            if (succeeded(
-                    SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName), &typeNameLength, nullptr))) {
-                const DeclaredType named = declaredType(
-                    fromWide(typeName, qMin<qsizetype>(typeNameLength / qsizetype(sizeof(SQLWCHAR)), 127)));
-                if (named.type == Value::Type::Decimal)
-                    t = named;
-            }
-        }
-        ColumnInfo info{{fromWide(name, qMin<qsizetype>(nameLength, 255)), t.type, t.scale}, type};
-        infos.append(info);
-        columns.append(info.column);
-    }
-    ResultSet result(columns);
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(h);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!succeeded(rc))
-            fail(SQL_HANDLE_STMT, h, Error::Kind::General, QStringLiteral("не удалось прочитать строку результата"));
-        std::vector<Value> row;
-        row.reserve(std::size_t(count));
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i)
-            row.push_back(readValue(h, i, infos[i - 1]));
-        result.appendRow(std::move(row));
-    }
-    return result;
-}
-
 // Every result of an executed statement; `check` turns an error return into an exception.
+// With a sink, the first result with columns goes to it; its stop drops the rest of the batch.
 template <typename Check>
-std::vector<ResultSet> collectResults(SQLHSTMT h, SQLRETURN rc, Check check)
+std::vector<ResultSet> collectResults(SQLHSTMT h, SQLRETURN rc, Check check, RowSink* sink = nullptr)
 {
     std::vector<ResultSet> results;
     check(rc);
     while (rc != SQL_NO_DATA) {
         SQLSMALLINT count = 0;
         check(SQLNumResultCols(h, &count));
-        if (count > 0) {
+        if (count > 0 && sink) {
+            // A stop leaves the rest of the result to the statement's release, which comes after
+            // interrupt() can no longer reach the statement.
+            if (!fetchRows(h, count, *std::exchange(sink, nullptr)))
+                return results;
+        } else if (count > 0) {
             results.push_back(fetchResult(h, count));
         } else {
             SQLLEN changed = -1;
@@ -436,12 +299,54 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const QString& connectionSt
         fail(SQL_HANDLE_DBC, h->dbc, Error::Kind::Connection, QStringLiteral("соединение не установлено"));
     h->connected = true;
     std::unique_ptr<OdbcConnection> c(new OdbcConnection(std::move(h)));
+    c->connectionString_ = connectionString;
+    c->settings_ = settings;
     const QString dbms = c->dbmsName();
     c->dialect_ = dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive) ? Dialect::Sqlite : Dialect::SqlServer;
     const QString server = settings.odbc.isEmpty() ? settings.server : infoText(c->h_->dbc, SQL_SERVER_NAME);
     const QString database = settings.odbc.isEmpty() ? settings.database : infoText(c->h_->dbc, SQL_DATABASE_NAME);
     c->description_ = server.isEmpty() ? database : server + QLatin1Char('/') + database;
     return c;
+}
+
+Connection::Opener OdbcConnection::opener() const
+{
+    SQLWCHAR buffer[256] = {};
+    SQLINTEGER length = 0;
+    QString catalog;
+    if (succeeded(SQLGetConnectAttrW(h_->dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof(buffer), &length)) && length > 0)
+        catalog = fromWide(buffer, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 255));
+    return [text = connectionString_, settings = settings_, catalog]() -> std::unique_ptr<Connection> {
+        auto c = open(text, settings);
+        // The database this one uses now (after a USE); a driver without catalogs refuses it.
+        if (!catalog.isEmpty())
+            SQLSetConnectAttrW(c->h_->dbc, SQL_ATTR_CURRENT_CATALOG, const_cast<SQLWCHAR*>(wide(catalog)),
+                               SQLINTEGER(catalog.size() * qsizetype(sizeof(SQLWCHAR))));
+        return c;
+    };
+}
+
+void OdbcConnection::stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink)
+{
+    {
+        std::lock_guard lock(runningMutex_);
+        cancelled_ = false;
+    }
+    const QStringList pieces = dialect_ == Dialect::Sqlite ? splitStatements(sql) : QStringList{sql};
+    // The first piece with a result streams; the pieces after it run as in a batch.
+    struct Once : RowSink {
+        RowSink& to;
+        bool used = false;
+        explicit Once(RowSink& s) : to(s) {}
+        void columns(const QList<Column>& c) override { used = true, to.columns(c); }
+        bool row(std::vector<Value>&& r) override { return to.row(std::move(r)); }
+        bool stopped() const override { return to.stopped(); }
+    } once(sink);
+    for (const QString& piece : pieces) {
+        executeOne(piece, params, timeoutSeconds, once.used ? nullptr : &once);
+        if (sink.stopped())
+            return;
+    }
 }
 
 QString OdbcConnection::dbmsName() const
@@ -471,7 +376,8 @@ std::vector<ResultSet> OdbcConnection::executeBatch(const QString& sql, const Pa
     return results;
 }
 
-std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Params& params, int timeoutSeconds)
+std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Params& params, int timeoutSeconds,
+                                                  RowSink* sink)
 {
     const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
     const PositionalStatement ps = toPositional(sql);
@@ -489,7 +395,9 @@ std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Para
     Watchdog watchdog(stmt.h, seconds);
     {
         std::lock_guard lock(runningMutex_);
-        if (cancelled_)
+        // The sink's stop is set before interrupt() takes this lock: either it is seen here or the
+        // statement is already running and interrupt() cancels it.
+        if (cancelled_ || (sink && sink->stopped()))
             throw Error(Error::Kind::Cancelled, QStringLiteral("запрос остановлен пользователем"));
         running_ = stmt.h;
     }
@@ -518,7 +426,7 @@ std::vector<ResultSet> OdbcConnection::executeOne(const QString& sql, const Para
     };
 
     std::vector<ResultSet> results = collectResults(
-        stmt.h, SQLExecDirectW(stmt.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS), check);
+        stmt.h, SQLExecDirectW(stmt.h, const_cast<SQLWCHAR*>(wide(ps.text)), SQL_NTS), check, sink);
     watchdog.stop();
     return results;
 }

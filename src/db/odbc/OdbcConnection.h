@@ -20,6 +20,10 @@ public:
     std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                         int timeoutSeconds = kDefaultTimeoutSeconds) override;
 
+    void stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink) override;
+    // The same connection string; the database this one uses now (after a USE) is kept.
+    Opener opener() const override;
+
     std::unique_ptr<PreparedStatement> prepare(const QString& sql) override;
     void interrupt() override;
 
@@ -34,11 +38,14 @@ protected:
 private:
     explicit OdbcConnection(std::unique_ptr<OdbcHandles> handles);
     void endTransaction(bool commit);
-    std::vector<ResultSet> executeOne(const QString& sql, const Params& params, int timeoutSeconds);
+    std::vector<ResultSet> executeOne(const QString& sql, const Params& params, int timeoutSeconds,
+                                      RowSink* sink = nullptr);
 
     std::unique_ptr<OdbcHandles> h_;
     Dialect dialect_ = Dialect::SqlServer;
     QString description_;
+    QString connectionString_; // for reopen(); never shown
+    ConnectionSettings settings_;
     // The statement running now, for interrupt() from another thread.
     std::mutex runningMutex_;
     void* running_ = nullptr;

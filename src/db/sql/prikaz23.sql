@@ -76,6 +76,18 @@ SELECT IDUMP, K_KSG, KOEF_Z, KOEF_U, DATEBEG, DATEEND FROM TSUKOEF ORDER BY IDUM
 -- name: prikaz23_packet_slk
 SELECT IDSL, NPR, ZKOEF, USLKOEF, DATEBEG, DATEEND FROM TSLKOEF ORDER BY IDSL, DATEBEG, ksg
 
+-- name: prikaz23_journal
+-- engine: sqlserver
+SELECT ID AS code, FILENAME AS filename, YEAR AS year, MONTH AS month, DATA AS data,
+       DAY(EOMONTH(DATEFROMPARTS(CAST(YEAR AS int), CAST(MONTH AS int), 1))) AS day
+FROM dbo.Prikaz23_journal WHERE FILENAME LIKE :LISTED ORDER BY DATA, ID
+
+-- name: prikaz23_journal
+-- engine: sqlite
+SELECT ID AS code, FILENAME AS filename, YEAR AS year, MONTH AS month, DATA AS data,
+       CAST(strftime('%d', YEAR || '-' || MONTH || '-01', '+1 month', '-1 day') AS integer) AS day
+FROM Prikaz23_journal WHERE FILENAME LIKE :LISTED ORDER BY DATA, ID
+
 -- name: prikaz23_departments
 SELECT IDOTD, IDUMP, DATEBEG, DATEEND FROM TKOMO_2
 

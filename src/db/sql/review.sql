@@ -3,11 +3,23 @@
 -- Comments stay out of the blocks: through SQLite's ODBC driver a block opening with one failed.
 -- review_qry_usl titles the services as the services grid shows them; review_qry_sank carries the
 -- sanction's `id` for its update and delete; review_sank_totals gives S and N of the payment
--- recomputation over every case of the completed case.
+-- recomputation over every case of the completed case. review_qry_view reads the browser's columns
+-- and the fields its commands take from the current or the marked cases (acts, identification
+-- request, group edit, sanctions): a listing of every field of the view took 6 KB a case.
 
 -- name: review_qry_view
 SELECT
-*
+Files_name_file, Files_nschet, Files_dschet, Files_data, Files_code, Files_code_mo, Files_year, Files_month,
+Files_PLAT, Files_SUMMAV, Files_SUMMAP, Files_SANK_MEK, Files_SANK_MEE, Files_SANK_EKMP, Files_COMENTS,
+Pacient_vpolis, Pacient_spolis, Pacient_npolis, Pers_fam, Pers_im, Pers_ot, Pers_w, Pers_DR, Pers_Socpol,
+pers_address, Pers_fam_p, Pers_im_p, Pers_ot_p, Pers_w_p, Pers_dr_p, Pers_mr, Pers_doctype, Pers_docser,
+Pers_docnum, Pers_snils, Pers_comentp, Pacient_smo, Pacient_smo_ogrn, Pacient_smo_ok, Pacient_smo_nam,
+Pacient_novor, pers_PhysicalInability, pers_Disability, Sluch_sum_m, Z_SL_oplata, sunk_s_osn, SANK_OUT,
+Z_SL_usl_ok, Z_SL_vidpom, Z_SL_FOR_POM, Sluch_profil, Sluch_det, Sluch_nhistory, sluch_kd, Sluch_date_1,
+Sluch_date_2, Sluch_ds1, Sluch_P_CEL, Z_SL_rslt, Z_SL_rslt_d, Z_SL_ishod, Sluch_prvs, Sluch_iddokt, Z_SL_idsp,
+Sluch_comentsl, Usl_tarif, USL_KOL_USL, Usl_code_usl, code_usl_hir, proc_taf, Sluch_profil_k, Sluch_FileName_a,
+Files_createdate, ENP_FROM_FFOMS, R_OKATO, R_POLIS, Sluch_DN, SLUCH_ID_SLUCH, Z_SL_ID_Z_SL, NAM_MOK, ruk,
+Z_SL_SUMV, sluch_DS1_n, sluch_DS2, z_sl_FOR_POM_n, z_sl_PRVS_n, z_sl_RSLT_n
 FROM vView
 WHERE
 /*Filter*/ 1<>1
@@ -90,3 +102,13 @@ DELETE FROM SANK WHERE sluch_id = :SLUCH
 
 -- name: review_group_sank_update
 UPDATE SANK SET S_SUM = :S_SUM, S_TIP = :S_TIP, S_OSN = :S_OSN, S_COM = :S_COM WHERE id = :ID
+
+-- name: review_case_columns
+SELECT *
+FROM vView
+WHERE 1<>1
+
+-- name: review_case_field
+SELECT /*Field*/ NULL
+FROM vView
+WHERE SLUCH_ID_SLUCH = :ID

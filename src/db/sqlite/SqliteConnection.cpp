@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace db {
@@ -246,7 +247,9 @@ void SqliteConnection::attachSideDatabases()
 
 int SqliteConnection::onProgress(void* self)
 {
-    const auto* c = static_cast<SqliteConnection*>(self);
+    auto* c = static_cast<SqliteConnection*>(self);
+    if (c->sink_ && c->sink_->stopped())
+        c->cancelled_ = true;
     return c->cancelled_ || c->deadline_.hasExpired() ? 1 : 0;
 }
 
@@ -269,15 +272,20 @@ void SqliteConnection::interrupt()
     sqlite3_interrupt(db_);
 }
 
+void SqliteConnection::startBatch(int seconds)
+{
+    deadline_ = QDeadlineTimer(qint64(seconds) * 1000);
+    sqlite3_busy_timeout(db_, seconds * 1000);
+    cancelled_ = false;
+}
+
 std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const Params& params, int timeoutSeconds)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = utf8.constData();
     const char* end = tail + utf8.size();
     const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
-    deadline_ = QDeadlineTimer(qint64(seconds) * 1000);
-    sqlite3_busy_timeout(db_, seconds * 1000);
-    cancelled_ = false;
+    startBatch(seconds);
     std::vector<ResultSet> results;
     while (tail < end) {
         sqlite3_stmt* stmt = nullptr;
@@ -298,9 +306,73 @@ std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const 
     return results;
 }
 
-ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds)
+void SqliteConnection::stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink)
 {
-    std::vector<QByteArray> keep;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = utf8.constData();
+    const char* end = tail + utf8.size();
+    const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
+    startBatch(seconds);
+    sink_ = &sink;
+    const auto done = qScopeGuard([this] {
+        sink_ = nullptr;
+        deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    });
+    if (sink.stopped())
+        return;
+    bool streamed = false;
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc, seconds);
+        if (!stmt)
+            continue;
+        const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+        if (streamed || sqlite3_column_count(stmt) == 0) {
+            runStatement(stmt, params, seconds);
+            continue;
+        }
+        std::vector<QByteArray> keep;
+        bindAll(stmt, params, keep);
+        streamStatement(stmt, seconds, sink);
+        streamed = true;
+        if (sink.stopped())
+            return;
+    }
+}
+
+void SqliteConnection::streamStatement(sqlite3_stmt* stmt, int timeoutSeconds, RowSink& sink)
+{
+    const int count = sqlite3_column_count(stmt);
+    QList<Column> columns;
+    QList<DeclaredType> declared;
+    for (int i = 0; i < count; ++i) {
+        const DeclaredType d = declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
+        declared.append(d);
+        columns.append({QString::fromUtf8(sqlite3_column_name(stmt, i)), d.type, d.scale, d.known});
+    }
+    sink.columns(columns);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            row.push_back(readValue(stmt, i, declared[i]));
+        if (!sink.row(std::move(row)))
+            return;
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, timeoutSeconds);
+}
+
+Connection::Opener SqliteConnection::opener() const
+{
+    return [path = path_]() -> std::unique_ptr<Connection> { return open(path); };
+}
+
+void SqliteConnection::bindAll(sqlite3_stmt* stmt, const Params& params, std::vector<QByteArray>& keep)
+{
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
         const QString n = name ? QString::fromUtf8(name) : QString();
@@ -311,6 +383,12 @@ ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& param
             throw Error(Error::Kind::Parameter, QStringLiteral("не задано значение параметра %1").arg(n));
         bind(stmt, i, *v, keep);
     }
+}
+
+ResultSet SqliteConnection::runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds)
+{
+    std::vector<QByteArray> keep;
+    bindAll(stmt, params, keep);
     return collect(stmt, timeoutSeconds);
 }
 

@@ -26,6 +26,10 @@ public:
     std::vector<ResultSet> executeBatch(const QString& sql, const Params& params = {},
                                         int timeoutSeconds = kDefaultTimeoutSeconds) override;
 
+    void stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink) override;
+    // A second connection to the same file (and its side files).
+    Opener opener() const override;
+
     std::unique_ptr<PreparedStatement> prepare(const QString& sql) override;
     void interrupt() override;
 
@@ -46,7 +50,10 @@ private:
     SqliteConnection(sqlite3* db, QString path);
     static int onProgress(void* self);
     [[noreturn]] void fail(int rc, int timeoutSeconds) const;
+    void bindAll(sqlite3_stmt* stmt, const Params& params, std::vector<QByteArray>& keep);
     ResultSet runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds);
+    void streamStatement(sqlite3_stmt* stmt, int timeoutSeconds, RowSink& sink);
+    void startBatch(int seconds);
     struct Shape; // a statement's result columns, learnt once for a prepared statement
     ResultSet collect(sqlite3_stmt* stmt, int timeoutSeconds, Shape* shape = nullptr);
     friend class SqlitePrepared;
@@ -56,6 +63,7 @@ private:
     QString path_;
     QDeadlineTimer deadline_;
     std::atomic<bool> cancelled_{false};
+    const RowSink* sink_ = nullptr; // the stream running now, asked by the progress handler
 };
 
 } // namespace db

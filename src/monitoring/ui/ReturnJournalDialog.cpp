@@ -34,7 +34,7 @@ ReturnJournalDialog::ReturnJournalDialog(db::Session& session, core::Prompter& p
                        {QStringLiteral("YEAR"), QStringLiteral("Год"), 60},
                        {QStringLiteral("MONTH"), QStringLiteral("Месяц"), 60},
                        {QStringLiteral("DATA"), QStringLiteral("Дата выгрузки"), 110}});
-    grid_->setKeyField(QStringLiteral("ID"));
+    grid_->setKeyField(kind.keyColumn());
     grid_->setFilterRowVisible(false);
     grid_->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->view()->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -12,6 +12,7 @@
 #include "gui/ResultGrid.h"
 #include "gui/ResultModel.h"
 #include "gui/RunCommand.h"
+#include "review/CaseFields.h"
 #include "review/GroupEdit.h"
 #include "review/PaymentStatus.h"
 #include "review/ui/CaseBrowserColumns.h"
@@ -106,7 +107,10 @@ TAllForm::TAllForm(db::Connection& connection, core::IniFile& ini, core::Prompte
 
     AllGridEh->restoreLayout(ini_, kSection);
     AllGridEh->setFrozenColumns(ini_.readString(kSection, kFrozen, QStringLiteral("3")).trimmed().toInt());
+    // The empty first listing here, so the filter row knows the columns' kinds; every listing
+    // after it comes in the background.
     AllGridEh->open();
+    AllGridEh->setBackgroundFetch(true);
 }
 
 void TAllForm::buildStatusBar()
@@ -183,7 +187,11 @@ void TAllForm::showEvent(QShowEvent* event)
 
 core::Value TAllForm::currentValue(const QString& field) const
 {
-    return AllGridEh->currentValue(field);
+    if (AllGridEh->currentRow() < 0 || AllGridEh->model()->result().columnIndex(field) >= 0)
+        return AllGridEh->currentValue(field);
+    // A field the listing does not carry is read for the current case alone.
+    const core::Value caseId = AllGridEh->currentValue(QStringLiteral("SLUCH_ID_SLUCH"));
+    return caseId.isNull() ? core::Value() : caseField(connection_, caseId, field);
 }
 
 void TAllForm::caseMoved()
@@ -283,7 +291,7 @@ void TAllForm::editMarkedCases()
         const int fetched = model->fetchedRow(row);
         const db::ResultSet& r = model->result();
         cases.append(
-            {r.value(fetched, u"Z_SL_ID_Z_SL"), r.value(fetched, u"SLUCH_ID_SLUCH"), r.value(fetched, u"SLUCH_SUM_M")});
+            {r.cell(fetched, u"Z_SL_ID_Z_SL"), r.cell(fetched, u"SLUCH_ID_SLUCH"), r.cell(fetched, u"SLUCH_SUM_M")});
     }
     AllGridEh->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { AllGridEh->setUpdatesEnabled(true); });

@@ -52,7 +52,8 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* action(const QString& name) const;
 
-    // The current case's value of a column of the case query; null without a current case.
+    // The current case's value of a field of the case view; null without a current case. A field
+    // the listing leaves out is read from the view for the current case (db::Error when it has none).
     core::Value currentValue(const QString& field) const;
     // How often the services query ran (the sanctions page counts its own).
     int serviceLoads() const { return serviceLoads_; }

@@ -36,6 +36,24 @@ TEST(Prikaz23Form, FormsExportsTheCaseReturnAndWritesThePackets)
     form.journalGrid()->setCurrent(0);
     form.exportButton()->click();
     testing_support::expectReturnFileShape(QDir(out).filePath(QStringLiteral("TKR79180001.xml")));
+    // The journal's own listing: the grid shows file, year, month and export date, and the row's
+    // code is what the delete takes.
+    const gui::ResultModel* m = form.journalGrid()->model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers.append(m->headerData(c, Qt::Horizontal).toString());
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Файл"), QStringLiteral("Год"), QStringLiteral("Месяц"),
+                                    QStringLiteral("Дата выгрузки")}));
+    EXPECT_EQ(m->result().value(0, u"day").toInteger(), 31);
+    if (!qEnvironmentVariableIsEmpty("KORVALIS_SHOTS"))
+        form.grab().save(qEnvironmentVariable("KORVALIS_SHOTS") + QStringLiteral("/returns-prikaz23.png"));
+    const int unexported = m->result().value(0, u"data").isNull() ? 0 : 1;
+    form.journalGrid()->setCurrent(unexported);
+    prompter.answers = {true};
+    form.deleteButton()->click();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Запись удалена"));
+    ASSERT_EQ(form.journalGrid()->model()->rowCount(), 1);
+    EXPECT_FALSE(form.journalGrid()->model()->result().value(0, u"data").isNull());
 
     prompter.fileAnswers = {out};
     form.packetButton(monitoring::Prikaz23Packet::Otdmo)->click();

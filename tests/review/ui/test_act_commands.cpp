@@ -1,4 +1,5 @@
 #include "DocBuilder.h"
+#include "GridWait.h"
 #include "ScriptedPrompter.h"
 #include "core/DbfReader.h"
 #include "core/IniFile.h"
@@ -57,6 +58,7 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(form->AllGridEh->applyFilter());
+        ASSERT_TRUE(testing_support::fetched(*form->AllGridEh));
         ASSERT_EQ(form->AllGridEh->model()->rowCount(), 3);
     }
     int rowOf(qint64 id) const { return form->AllGridEh->model()->rowOfKey(core::Value(id)); }

@@ -1,3 +1,4 @@
+#include "GridWait.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompter.h"
 #include "core/IniFile.h"
@@ -64,6 +65,7 @@ protected:
         const int year = g->model()->fields().indexOf(QStringLiteral("Files_year"));
         g->filterRow()->setText(year, yearCondition);
         ASSERT_TRUE(g->applyFilter());
+        ASSERT_TRUE(testing_support::fetched(*g));
     }
     // Until the details and status timers have fired: what they load is then on the page.
     void settle()
@@ -323,9 +325,10 @@ TEST_F(CaseBrowserTest, ComputedAmountsFilterAsNumbers)
         ASSERT_GE(column, 0) << f.field;
         g->filterRow()->setText(column, QString::fromLatin1(f.cell));
         ASSERT_TRUE(g->applyFilter());
+        ASSERT_TRUE(testing_support::fetched(*g));
         ASSERT_EQ(g->model()->rowCount(), 1) << f.field << " " << f.cell;
         const db::ResultSet& r = g->model()->result();
-        EXPECT_EQ(r.value(g->model()->fetchedRow(0), r.columnIndex(u"SLUCH_ID_SLUCH")).toInteger(), f.caseId);
+        EXPECT_EQ(r.cell(g->model()->fetchedRow(0), r.columnIndex(u"SLUCH_ID_SLUCH")).toInteger(), f.caseId);
         g->filterRow()->setText(column, QString());
     }
 }
@@ -376,6 +379,8 @@ TEST_F(CaseBrowserTest, GroupEditOnTheMarkedCases)
     groupEdit.DBComboBoxEh1->setCurrentIndex(1);
     QTimer::singleShot(0, &groupEdit, [this] { groupEdit.accept(); });
     form->action(QStringLiteral("N5"))->trigger();
+    ASSERT_TRUE(testing_support::fetched(*g));
+    ASSERT_EQ(g->currentRow(), 0); // the same record number again
     const qint64 first = g->model()->value(0, g->model()->fields().indexOf(QStringLiteral("Z_SL_oplata"))).toInteger();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(data.count(QStringLiteral("SELECT count(*) FROM SANK")), 0);

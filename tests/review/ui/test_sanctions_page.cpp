@@ -1,3 +1,4 @@
+#include "GridWait.h"
 #include "ScriptedPrompter.h"
 #include "core/IniFile.h"
 #include "gui/FilterRow.h"
@@ -46,6 +47,7 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(form->AllGridEh->applyFilter());
+        ASSERT_TRUE(testing_support::fetched(*form->AllGridEh));
         settle();
     }
     void settle()
@@ -111,6 +113,7 @@ TEST_F(SanctionsPageTest, EscGivesUpTheEditedRowAndAStoredOneKeepsItsValues)
 {
     data.sanction(form->currentValue(QStringLiteral("SLUCH_ID_SLUCH")).toInteger(), 2500);
     ASSERT_TRUE(form->AllGridEh->applyFilter());
+    ASSERT_TRUE(testing_support::fetched(*form->AllGridEh));
     settle();
     ASSERT_EQ(sank()->model()->rowCount(), 1);
     const QString before = sank()->model()->data(sank()->model()->index(0, SankModel::Sum)).toString();
@@ -167,6 +170,7 @@ TEST_F(SanctionsPageTest, TheBrowserWithMoneySortMarkersAndASanction)
     data.sanction(cases[0], 5050);
     data.sanction(cases[1], 5050);
     ASSERT_TRUE(form->AllGridEh->applyFilter());
+    ASSERT_TRUE(testing_support::fetched(*form->AllGridEh));
     settle();
     gui::ResultGrid* g = form->AllGridEh;
     const int sum = g->model()->fields().indexOf(QStringLiteral("Sluch_sum_m"));

@@ -27,7 +27,8 @@ END;
 GO
 
 -- The personal-data file of a header, sent by the own organisation (OPTIONS, MCOD) to the fund
--- "T79" for the register's period. A register keeps the packet number of an earlier export;
+-- "T79" (the fund's own to the other party of the loaded register) for the register's period.
+-- A register keeps the packet number of an earlier export;
 -- otherwise it takes the next one of its period. No row when the header or its register is missing.
 CREATE FUNCTION dbo.exportL (@id_zglv_pers int)
 RETURNS TABLE
@@ -45,15 +46,37 @@ WITH r AS (
     JOIN FILES AS f ON f.FILENAME = z.FILENAME1
     WHERE z.ID_ZGLV_PERS = @id_zglv_pers
     ORDER BY f.ID_FILES
-), n AS (
-    SELECT r.*,
-        COALESCE(NULLIF(r.own_type, ''), 'S') + COALESCE(r.own_code, '') + 'T79_'
-            + RIGHT('0' + CAST(r.YEAR % 100 AS varchar(2)), 2) + RIGHT('0' + CAST(r.MONTH AS varchar(2)), 2)
-            + CAST(r.nomer AS varchar(12)) AS body,
-        -- The kind letters: H, T, D... and DP, DV... (a digit follows a single letter).
-        UPPER(CASE WHEN LEN(r.NAME_FILE) > 2 AND SUBSTRING(r.NAME_FILE, 3, 1) NOT LIKE '[0-9]'
-                   THEN LEFT(r.NAME_FILE, 2) ELSE LEFT(r.NAME_FILE, 1) END) AS kind
+), p AS (
+    -- The loaded name read as HPiNiPpNp_...: a kind letter in front is set aside, then the sender
+    -- (type letter and a code of 2, 6 or 5 characters) and the receiver up to the "_".
+    SELECT r.*, COALESCE(NULLIF(r.own_type, ''), 'S') + COALESCE(r.own_code, '') AS own,
+        CASE WHEN LEN(r.NAME_FILE) > 2 AND SUBSTRING(r.NAME_FILE, 3, 1) NOT LIKE '[0-9]'
+             THEN SUBSTRING(r.NAME_FILE, 2, LEN(r.NAME_FILE)) ELSE r.NAME_FILE END AS nm
     FROM r
+), q AS (
+    SELECT p.*, CASE UPPER(SUBSTRING(p.nm, 2, 1)) WHEN 'T' THEN 2 WHEN 'M' THEN 6 WHEN 'S' THEN 5 END AS code_len
+    FROM p
+), s AS (
+    SELECT q.*, UPPER(SUBSTRING(q.nm, 2, 1 + q.code_len)) AS loaded_sender,
+        CASE WHEN CHARINDEX('_', q.nm, 3 + q.code_len) > 0
+             THEN UPPER(SUBSTRING(q.nm, 3 + q.code_len, CHARINDEX('_', q.nm, 3 + q.code_len) - 3 - q.code_len))
+        END AS loaded_receiver
+    FROM q
+), t AS (
+    -- The fund receives everyone's files but its own: those go to the other party of the loaded
+    -- register, to the fund only when that name cannot be read.
+    SELECT s.*, CASE WHEN s.loaded_sender = 'T79' THEN s.loaded_receiver ELSE s.loaded_sender END AS other
+    FROM s
+), n AS (
+    SELECT t.*,
+        t.own + CASE WHEN t.own = 'T79' AND t.code_len IS NOT NULL AND NULLIF(t.other, '') IS NOT NULL
+                          AND t.other <> 'T79' THEN t.other ELSE 'T79' END + '_'
+            + RIGHT('0' + CAST(t.YEAR % 100 AS varchar(2)), 2) + RIGHT('0' + CAST(t.MONTH AS varchar(2)), 2)
+            + CAST(t.nomer AS varchar(12)) AS body,
+        -- The kind letters: H, T, D... and DP, DV... (a digit follows a single letter).
+        UPPER(CASE WHEN LEN(t.NAME_FILE) > 2 AND SUBSTRING(t.NAME_FILE, 3, 1) NOT LIKE '[0-9]'
+                   THEN LEFT(t.NAME_FILE, 2) ELSE LEFT(t.NAME_FILE, 1) END) AS kind
+    FROM t
 )
 SELECT
     N'<?xml version="1.0" encoding="windows-1251"?>' + CAST((
