@@ -279,14 +279,13 @@ void SqliteConnection::startBatch(int seconds)
     cancelled_ = false;
 }
 
-std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const Params& params, int timeoutSeconds)
+// Prepares the statements of a batch one after another and hands each to the given step, which
+// returns false to leave the rest unrun; every statement is finalised whatever the step does.
+void SqliteConnection::eachStatement(const QString& sql, int seconds, const std::function<bool(sqlite3_stmt*)>& step)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = utf8.constData();
     const char* end = tail + utf8.size();
-    const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
-    startBatch(seconds);
-    std::vector<ResultSet> results;
     while (tail < end) {
         sqlite3_stmt* stmt = nullptr;
         const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail);
@@ -294,23 +293,27 @@ std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const 
             fail(rc, seconds);
         if (!stmt)
             continue; // only blanks or comments were left
-        try {
-            results.push_back(runStatement(stmt, params, seconds));
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
-        sqlite3_finalize(stmt);
+        const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+        if (!step(stmt))
+            return;
     }
+}
+
+std::vector<ResultSet> SqliteConnection::executeBatch(const QString& sql, const Params& params, int timeoutSeconds)
+{
+    const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
+    startBatch(seconds);
+    std::vector<ResultSet> results;
+    eachStatement(sql, seconds, [&](sqlite3_stmt* stmt) {
+        results.push_back(runStatement(stmt, params, seconds));
+        return true;
+    });
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
     return results;
 }
 
 void SqliteConnection::stream(const QString& sql, const Params& params, int timeoutSeconds, RowSink& sink)
 {
-    const QByteArray utf8 = sql.toUtf8();
-    const char* tail = utf8.constData();
-    const char* end = tail + utf8.size();
     const int seconds = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
     startBatch(seconds);
     sink_ = &sink;
@@ -321,25 +324,17 @@ void SqliteConnection::stream(const QString& sql, const Params& params, int time
     if (sink.stopped())
         return;
     bool streamed = false;
-    while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &stmt, &tail);
-        if (rc != SQLITE_OK)
-            fail(rc, seconds);
-        if (!stmt)
-            continue;
-        const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    eachStatement(sql, seconds, [&](sqlite3_stmt* stmt) {
         if (streamed || sqlite3_column_count(stmt) == 0) {
             runStatement(stmt, params, seconds);
-            continue;
+            return true;
         }
         std::vector<QByteArray> keep;
         bindAll(stmt, params, keep);
         streamStatement(stmt, seconds, sink);
         streamed = true;
-        if (sink.stopped())
-            return;
-    }
+        return !sink.stopped();
+    });
 }
 
 void SqliteConnection::streamStatement(sqlite3_stmt* stmt, int timeoutSeconds, RowSink& sink)

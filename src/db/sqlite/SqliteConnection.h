@@ -53,6 +53,7 @@ private:
     void bindAll(sqlite3_stmt* stmt, const Params& params, std::vector<QByteArray>& keep);
     ResultSet runStatement(sqlite3_stmt* stmt, const Params& params, int timeoutSeconds);
     void streamStatement(sqlite3_stmt* stmt, int timeoutSeconds, RowSink& sink);
+    void eachStatement(const QString& sql, int seconds, const std::function<bool(sqlite3_stmt*)>& step);
     void startBatch(int seconds);
     struct Shape; // a statement's result columns, learnt once for a prepared statement
     ResultSet collect(sqlite3_stmt* stmt, int timeoutSeconds, Shape* shape = nullptr);

@@ -29,30 +29,31 @@ namespace {
 constexpr int kCases = 20000;
 
 // Many one-service cases, made by the database itself from a table of digits (both engines' SQL).
+// Keys come from the tables' identities, given in the order of i into fresh tables: each row's key is its i.
 void fill(db::Connection& c, int cases)
 {
     const QString numbers = QStringLiteral(
         "WITH d(i) AS (SELECT 0 UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
         "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9), "
         "n(i) AS (SELECT 1 + a.i + 10 * b.i + 100 * c.i + 1000 * e.i + 10000 * f.i FROM d a, d b, d c, d e, d f) ");
-    const QString upTo = QStringLiteral(" FROM n WHERE i <= %1").arg(cases);
+    const QString upTo = QStringLiteral(" FROM n WHERE n.i <= %1 ORDER BY n.i").arg(cases);
     c.exec(QStringLiteral("INSERT INTO FILES (NAME_FILE, CODE_MO, YEAR, MONTH, NSCHET, SUMMAV) "
                           "VALUES ('HM610099S61001_24011.xml', '610099', 2024, 1, '1', 0)"));
     c.exec(numbers +
-           QStringLiteral("INSERT INTO PACIENT (ID_PACIENT, ID_FILES, N_ZAP, VPOLIS, NPOLIS, SMO) "
-                          "SELECT i, 1, i, 3, CAST(i AS varchar(20)), '61001'") +
+           QStringLiteral("INSERT INTO PACIENT (ID_FILES, N_ZAP, VPOLIS, NPOLIS, SMO) "
+                          "SELECT 1, i, 3, CAST(i AS varchar(20)), '61001'") +
            upTo);
     c.exec(numbers +
-           QStringLiteral("INSERT INTO Z_SL (ID_Z_SL, ID_PACIENT, IDCASE, USL_OK, SUMV, OPLATA) "
-                          "SELECT i, i, i, 3, 100.50, 1") +
+           QStringLiteral("INSERT INTO Z_SL (ID_PACIENT, IDCASE, USL_OK, SUMV, OPLATA) "
+                          "SELECT i, i, 3, 100.50, 1") +
            upTo);
     c.exec(numbers +
-           QStringLiteral("INSERT INTO SLUCH (ID_SLUCH, ID_Z_SL, SL_ID, DS1, SUM_M, NHISTORY) "
-                          "SELECT i, i, CAST(i AS varchar(20)), 'J06.9', 100.50, CAST(i AS varchar(20))") +
+           QStringLiteral("INSERT INTO SLUCH (ID_Z_SL, SL_ID, DS1, SUM_M, NHISTORY) "
+                          "SELECT i, CAST(i AS varchar(20)), 'J06.9', 100.50, CAST(i AS varchar(20))") +
            upTo);
     c.exec(numbers +
-           QStringLiteral("INSERT INTO USL (ID_USL, ID_SLUCH, IDSERV, CODE_USL, KOL_USL) "
-                          "SELECT i, i, '1', 'B01', 1") +
+           QStringLiteral("INSERT INTO USL (ID_SLUCH, IDSERV, CODE_USL, KOL_USL) "
+                          "SELECT i, '1', 'B01', 1") +
            upTo);
 }
 
