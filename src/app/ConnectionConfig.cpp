@@ -28,6 +28,9 @@ db::ConnectionSettings connectionFromSettings(const core::IniFile& ini, const QS
     s.windowsSignIn = ini.readBool(section, QStringLiteral("WindowsNT"), true);
     s.user = ini.readString(section, QStringLiteral("UserName"));
     s.odbcDriver = ini.readString(section, QStringLiteral("OdbcDriver"));
+    const QString srz3 = ini.readString(section, QStringLiteral("Srz3Database")).trimmed();
+    if (!srz3.isEmpty())
+        s.srz3Database = srz3;
     return s;
 }
 

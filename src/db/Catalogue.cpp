@@ -32,6 +32,22 @@ const Catalogue& Catalogue::instance()
     return catalogue;
 }
 
+bool Catalogue::isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    return plain.match(name).hasMatch();
+}
+
+QString Catalogue::renameDatabase(QString text, const QString& from, const QString& to)
+{
+    const QString f = QRegularExpression::escape(from);
+    const QRegularExpression name(QStringLiteral(R"((?<![\w.\]])%1(?=\.dbo\.))").arg(f),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression quoted(QStringLiteral("'%1'").arg(f), QRegularExpression::CaseInsensitiveOption);
+    return text.replace(name, QLatin1Char('[') + to + QLatin1Char(']'))
+        .replace(quoted, QLatin1Char('\'') + to + QLatin1Char('\''));
+}
+
 Catalogue Catalogue::parse(const QString& text, const QString& source)
 {
     static const QRegularExpression nameLine(QStringLiteral(R"(^--\s*name:\s*(\S+)\s*$)"));

@@ -21,6 +21,12 @@ public:
     bool has(const QString& name, Dialect dialect) const;
     QStringList names() const;
 
+    // Letters, digits and "_", not starting with a digit, at most 128: safe as a name and in quotes.
+    static bool isPlainName(const QString& name);
+    // A statement with the server database `from` (as "from.dbo." and as the text 'from') under
+    // the plain name `to`.
+    static QString renameDatabase(QString text, const QString& from, const QString& to);
+
 private:
     void add(const QString& name, const QString& engine, const QString& text, const QString& source);
 

@@ -91,7 +91,21 @@ qint64 Connection::exec(const QString& sql, const Params& params, int timeoutSec
 
 QString Connection::statement(const QString& name) const
 {
-    return Catalogue::instance().text(name, dialect());
+    const QString text = Catalogue::instance().text(name, dialect());
+    // SQLite attaches the side file as srz3 whatever the server calls it.
+    if (populationDatabase_.isEmpty() || dialect() != Dialect::SqlServer)
+        return text;
+    return Catalogue::renameDatabase(text, QStringLiteral("srz3"), populationDatabase_);
+}
+
+void Connection::setPopulationDatabase(const QString& name)
+{
+    if (!Catalogue::isPlainName(name))
+        throw Error(Error::Kind::Connection,
+                    QStringLiteral("Недопустимое имя базы данных регистра застрахованных «%1»: допустимы латинские "
+                                   "буквы, цифры и «_»")
+                        .arg(name));
+    populationDatabase_ = name.compare(QLatin1String("srz3"), Qt::CaseInsensitive) == 0 ? QString() : name;
 }
 
 ResultSet Connection::queryNamed(const QString& name, const Params& params, int timeoutSeconds)
@@ -157,7 +171,10 @@ std::unique_ptr<Connection> connect(const ConnectionSettings& settings, bool cre
 {
     if (settings.engine == Engine::Sqlite && settings.odbc.trimmed().isEmpty())
         return SqliteConnection::open(settings.database, create);
-    return OdbcConnection::open(odbcConnectionString(settings), settings);
+    std::unique_ptr<Connection> c = OdbcConnection::open(odbcConnectionString(settings), settings);
+    if (!settings.srz3Database.trimmed().isEmpty())
+        c->setPopulationDatabase(settings.srz3Database.trimmed());
+    return c;
 }
 
 } // namespace db

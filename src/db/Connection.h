@@ -95,8 +95,12 @@ public:
     // Rows changed by the whole batch.
     qint64 exec(const QString& sql, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
 
-    // A statement of the catalogue by name, in this connection's dialect.
+    // A statement of the catalogue by name, in this connection's dialect, with the population
+    // register's database under the name set below.
     QString statement(const QString& name) const;
+    // The server's name for the database that the catalogue calls srz3 (a site, or each test
+    // database, may keep its own); throws db::Error for a name other than letters, digits and "_".
+    void setPopulationDatabase(const QString& name);
     ResultSet queryNamed(const QString& name, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
     qint64 execNamed(const QString& name, const Params& params = {}, int timeoutSeconds = kDefaultTimeoutSeconds);
 
@@ -131,6 +135,7 @@ private:
     friend class Transaction;
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;
+    QString populationDatabase_; // empty: srz3 as the catalogue writes it
 };
 
 // Rolls back unless committed. A transaction opened inside another joins it; rolling back the

@@ -24,6 +24,8 @@ struct ConnectionSettings {
     QString password; // kept in memory only; never logged or written
     QString odbc;     // a whole ODBC connection string; when set it wins over the fields above
     QString odbcDriver;
+    // The server database of the population register (the catalogue's srz3), where a site names it otherwise.
+    QString srz3Database = QStringLiteral("srz3");
 
     static QString defaultOdbcDriver();
 };

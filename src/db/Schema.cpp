@@ -175,8 +175,12 @@ void createSqlServer(const ConnectionSettings& settings, const QString& collatio
     };
     try {
         for (const QString& side : sideDatabaseNames()) {
-            if (!exists(side))
-                build(side, side);
+            // The population register may live under a name of the site's own.
+            const QString db = side == QLatin1String("srz3") && !settings.srz3Database.trimmed().isEmpty()
+                                   ? settings.srz3Database.trimmed()
+                                   : side;
+            if (!exists(db))
+                build(db, side);
         }
         build(name, QString());
         seedMappingSchemas(*c);

@@ -155,7 +155,7 @@ TableInfo& BulkTables::table(const QString& name)
         if (!options_.schemaGen)
             fail(QStringLiteral("в базе нет таблицы %1").arg(name));
         createTable(name);
-        info = std::make_unique<TableInfo>(describe(name));
+        info = std::make_unique<TableInfo>(describe(name, true));
     }
     info->ordinal = int(tables_.size());
     return *tables_.emplace(key, std::move(info)).first->second;
@@ -171,12 +171,34 @@ TableInfo& BulkTables::tableOf(const MappingNode& rowNode)
     return t;
 }
 
-TableInfo BulkTables::describe(const QString& name)
+TableInfo BulkTables::describe(const QString& name, bool fresh)
 {
+    if (!catalogue_) {
+        catalogue_ = connection_.queryNamed(QStringLiteral("all_table_columns"));
+        const int tbl = catalogue_->requireColumn(u"tbl");
+        for (int i = 0; i < catalogue_->rowCount(); ++i) {
+            const QString exact = catalogue_->value(i, tbl).toText();
+            auto& rows = catalogueRows_[exact.toLower()];
+            if (rows.second == 0)
+                rows.first = i;
+            ++rows.second;
+            // Two tables whose names differ only in case (a case-sensitive database) are asked for by name.
+            if (catalogue_->value(rows.first, tbl).toText() != exact)
+                rows.second = std::numeric_limits<int>::min();
+        }
+    }
     TableInfo t;
     t.name = name;
-    const db::ResultSet r = connection_.queryNamed(QStringLiteral("table_columns"), {{QStringLiteral("TABLE"), name}});
-    for (int i = 0; i < r.rowCount(); ++i) {
+    // A table the catalogue read did not see (another schema's, one made since) is asked for by name.
+    const auto known = catalogueRows_.constFind(name.toLower());
+    const bool own = fresh || known == catalogueRows_.cend() || known->second <= 0;
+    const db::ResultSet single = own ? connection_.queryNamed(QStringLiteral("table_columns"),
+                                                              {{QStringLiteral("TABLE"), name}})
+                                     : db::ResultSet();
+    const db::ResultSet& r = own ? single : *catalogue_;
+    const int from = own ? 0 : known->first;
+    const int to = own ? single.rowCount() : known->first + known->second;
+    for (int i = from; i < to; ++i) {
         if (r.value(i, u"is_identity").toInteger() != 0)
             t.identity = int(t.columns.size());
         const QString declared = r.value(i, u"type").toText();
@@ -231,7 +253,7 @@ int BulkTables::columnOf(TableInfo& t, const MappingNode& field)
             beforeAlter(t);
         connection_.exec(QStringLiteral("ALTER TABLE ") + db::quotedName(t.name) + QStringLiteral(" ADD ") +
                          db::quotedName(field.column) + QLatin1Char(' ') + sqlTypeFor(field));
-        TableInfo fresh = describe(t.name);
+        TableInfo fresh = describe(t.name, true);
         t.columns = std::move(fresh.columns);
         t.identity = fresh.identity;
         t.anyDefault = fresh.anyDefault;

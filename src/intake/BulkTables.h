@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace intake {
@@ -91,7 +92,9 @@ public:
     std::function<void(TableInfo&)> beforeAlter;
 
 private:
-    TableInfo describe(const QString& name);
+    // From the columns of every table, read once (a server's catalogue answers slowly, so one
+    // query rather than one per table), or afresh for a table this load created or altered.
+    TableInfo describe(const QString& name, bool fresh = false);
     void createTable(const QString& name);
     template <typename F>
     void forEachNode(F f);
@@ -107,6 +110,8 @@ private:
     QHash<const MappingNode*, bool> nodeNeedsKey_;
     QHash<const MappingNode*, std::vector<std::pair<int, int>>> nodeLinks_;
     QHash<const MappingNode*, std::vector<int>> nodeNulls_;
+    std::optional<db::ResultSet> catalogue_;            // every table's columns
+    QHash<QString, std::pair<int, int>> catalogueRows_; // lower-case name -> its first row, row count
     bool frozen_ = false;
 };
 

@@ -21,24 +21,47 @@ core::Value dateValue(const QDate& d)
     return core::Value(d);
 }
 
+// Comparisons take the field's type; the Like operators match text on every engine.
+bool compares(Operator op)
+{
+    return op != Operator::StartsWith && op != Operator::Contains && op != Operator::NotContains &&
+           op != Operator::EndsWith;
+}
+
+core::Value boundValue(const QString& text, Operator op, core::Value::Type type)
+{
+    return compares(op) ? typedValue(text, type).value_or(core::Value(text)) : core::Value(text);
+}
+
 // "Входит" takes its values cut at every ",", each as typed (spaces included).
-QString conditionFragment(const Condition& k, int index, db::Params& params)
+QString conditionFragment(const Condition& k, int index, core::Value::Type type, db::Params& params)
 {
     const OperatorText& op = operatorText(k.op);
     const QString name = QStringLiteral("Field%1").arg(index + 1);
     if (k.op != Operator::In) {
-        params.set(name, op.before + k.value + op.after);
+        params.set(name, boundValue(op.before + k.value + op.after, k.op, type));
         return QStringLiteral("and(") + k.field->field + op.sql + QLatin1Char(':') + name + QLatin1Char(')');
     }
     QStringList placeholders;
     const QStringList items = k.inText.split(QLatin1Char(','));
     for (int i = 0; i < items.size(); ++i) {
         const QString item = QStringLiteral("%1_%2").arg(name).arg(i + 1);
-        params.set(item, items[i]);
+        params.set(item, boundValue(items[i], k.op, type));
         placeholders.append(QLatin1Char(':') + item);
     }
     return QStringLiteral("and(") + k.field->field + op.sql + QLatin1Char('(') + placeholders.join(QLatin1Char(',')) +
            QStringLiteral("))");
+}
+
+QString typeDescription(core::Value::Type type)
+{
+    switch (type) {
+    case core::Value::Type::Integer: return QStringLiteral("целое число");
+    case core::Value::Type::Decimal:
+    case core::Value::Type::Double: return QStringLiteral("число");
+    case core::Value::Type::DateTime: return QStringLiteral("дата в виде ДД.ММ.ГГГГ");
+    default: return QStringLiteral("текст");
+    }
 }
 
 void replaceLine(QStringList& lines, const QString& marker, const QString& by)
@@ -120,7 +143,48 @@ QList<ReportField> countedLevels(const UniversalChoices& c)
     return out;
 }
 
-Statement assembleBatch(const QString& batchTemplate, const UniversalChoices& c, db::Dialect dialect)
+std::optional<core::Value> typedValue(const QString& text, core::Value::Type type)
+{
+    const QString t = text.trimmed();
+    switch (type) {
+    case core::Value::Type::Integer: {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? std::optional<core::Value>(core::Value(n)) : std::nullopt;
+    }
+    case core::Value::Type::Decimal:
+    case core::Value::Type::Double: {
+        QString number = t;
+        const std::optional<core::Decimal> d = core::Decimal::parse(number.replace(QLatin1Char(','), QLatin1Char('.')));
+        return d ? std::optional<core::Value>(core::Value(*d)) : std::nullopt;
+    }
+    case core::Value::Type::DateTime: {
+        const QDateTime d = core::parseDateTime(t);
+        return d.isValid() ? std::optional<core::Value>(core::Value(d)) : std::nullopt;
+    }
+    default: return core::Value(text);
+    }
+}
+
+std::optional<QString> valueRefusal(const UniversalChoices& c, const FieldTypes& types)
+{
+    for (int i = 0; i < 3; ++i) {
+        const Condition& k = c.conditions[i];
+        if (!k.on || !k.field || !compares(k.op))
+            continue;
+        const QStringList items = k.op == Operator::In ? k.inText.split(QLatin1Char(',')) : QStringList{k.value};
+        for (const QString& item : items) {
+            if (!typedValue(item, types[i]))
+                return QStringLiteral("Условие %1: значение «%2» не подходит полю «%3» — нужно %4")
+                    .arg(i + 1)
+                    .arg(item.trimmed(), k.field->name, typeDescription(types[i]));
+        }
+    }
+    return std::nullopt;
+}
+
+Statement assembleBatch(const QString& batchTemplate, const UniversalChoices& c, db::Dialect dialect,
+                        const FieldTypes& types)
 {
     Statement s{batchTemplate, {}};
     QString& q = s.sql;
@@ -145,7 +209,7 @@ Statement assembleBatch(const QString& batchTemplate, const UniversalChoices& c,
     QString fields;
     for (int i = 0; i < 3; ++i) {
         if (c.conditions[i].on && c.conditions[i].field)
-            fields += conditionFragment(c.conditions[i], i, s.params);
+            fields += conditionFragment(c.conditions[i], i, types[i], s.params);
     }
     q.replace(QStringLiteral("/*Field*/"), fields);
     if (c.byInvoice && c.invoice) {

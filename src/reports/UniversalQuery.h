@@ -100,9 +100,21 @@ struct Statement {
     db::Params params;
 };
 
+// The type of each condition's field as the engine reports it (Text where not known). A comparison
+// binds its value as that type, so a number field is compared with a number on every engine.
+using FieldTypes = std::array<core::Value::Type, 3>;
+inline constexpr FieldTypes kTextFields{core::Value::Type::Text, core::Value::Type::Text, core::Value::Type::Text};
+// The text as a value of `type` (an integer, a number with "." or ",", a date), or nothing when it
+// cannot be one; any other type keeps the text as it is.
+std::optional<core::Value> typedValue(const QString& text, core::Value::Type type);
+// The first ticked comparison whose value cannot be of its field's type, as the message to show.
+std::optional<QString> valueRefusal(const UniversalChoices& c, const FieldTypes& types);
+
 // The report batch: the template with its markers replaced in their order. The only texts put
-// into it are the field expressions of the chosen Report_Universal rows; every value is bound.
-Statement assembleBatch(const QString& batchTemplate, const UniversalChoices& c, db::Dialect dialect);
+// into it are the field expressions of the chosen Report_Universal rows; every value is bound,
+// a comparison's value typed by its field (valueRefusal() passed).
+Statement assembleBatch(const QString& batchTemplate, const UniversalChoices& c, db::Dialect dialect,
+                        const FieldTypes& types = kTextFields);
 
 // Condition `index` (0..2)'s value list; nothing when the condition has no field.
 std::optional<Statement> assembleValueList(const QString& listTemplate, const UniversalChoices& c, int index);

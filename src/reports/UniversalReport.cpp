@@ -78,9 +78,36 @@ QString UniversalReport::organisationName(const QString& cod)
     return r.isEmpty() ? QString() : r.value(0, 0).toText();
 }
 
-Statement UniversalReport::batch(const UniversalChoices& choices) const
+FieldTypes UniversalReport::conditionTypes(const UniversalChoices& choices)
 {
-    return assembleBatch(c_.statement(QStringLiteral("reports_universal_batch")), choices, c_.dialect());
+    FieldTypes types = kTextFields;
+    for (int i = 0; i < 3; ++i) {
+        const Condition& k = choices.conditions[i];
+        if (!k.on || !k.field)
+            continue;
+        // The field's expression on the template's second line, as in the value lists.
+        QStringList lines = c_.statement(QStringLiteral("reports_universal_field_type")).split(QLatin1Char('\n'));
+        lines[1] = k.field->field;
+        const db::ResultSet r = c_.query(lines.join(QLatin1Char('\n')), {}, kReportTimeoutSeconds);
+        if (r.columnCount() == 1 && r.columns()[0].type != core::Value::Type::Null)
+            types[i] = r.columns()[0].type;
+    }
+    return types;
+}
+
+std::optional<QString> UniversalReport::refusal(const UniversalChoices& choices)
+{
+    if (std::optional<QString> refused = reports::refusal(choices))
+        return refused;
+    return valueRefusal(choices, conditionTypes(choices));
+}
+
+Statement UniversalReport::batch(const UniversalChoices& choices)
+{
+    const FieldTypes types = conditionTypes(choices);
+    if (const std::optional<QString> refused = valueRefusal(choices, types))
+        throw core::Error(*refused);
+    return assembleBatch(c_.statement(QStringLiteral("reports_universal_batch")), choices, c_.dialect(), types);
 }
 
 db::ResultSet UniversalReport::run(const UniversalChoices& choices)

@@ -33,12 +33,17 @@ public:
     // MCOD.NAME of the own organisation.
     QString organisationName(const QString& cod);
 
-    // Runs the batch and returns its last result (the report's rows). Throws db::Error (a
-    // Cancelled one when interrupted through the connection).
+    // The check of the choices (reports::refusal) and of each comparison's value against its
+    // field's type, as the message to show; nothing when they pass.
+    std::optional<QString> refusal(const UniversalChoices& choices);
+    // Runs the batch and returns its last result (the report's rows). Throws core::Error with
+    // refusal()'s message for a value its field cannot hold, db::Error (a Cancelled one when
+    // interrupted through the connection).
     db::ResultSet run(const UniversalChoices& choices);
-    Statement batch(const UniversalChoices& choices) const;
+    Statement batch(const UniversalChoices& choices);
 
 private:
+    FieldTypes conditionTypes(const UniversalChoices& choices);
     QList<ReportField> fieldList(const db::ResultSet& r);
     db::Connection& c_;
 };

@@ -163,3 +163,25 @@ TEST(Catalogue, EveryStatementHasATextForEachEngineWithTheSameParameters)
         EXPECT_EQ(a, b) << name.toStdString();
     }
 }
+
+// A site's own name for the population register reaches the statements as a name and as a text;
+// nothing that merely contains "srz3" changes, and only plain names are taken.
+TEST(Catalogue, PopulationRegisterUnderTheSitesOwnName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT * FROM srz3.dbo.people AS pp JOIN SRZ3.dbo.polis AS po ON 1 = 1",
+         "SELECT * FROM [reg_2019].dbo.people AS pp JOIN [reg_2019].dbo.polis AS po ON 1 = 1"},
+        {"SELECT CASE WHEN DB_ID('srz3') IS NULL THEN 0 ELSE 1 END",
+         "SELECT CASE WHEN DB_ID('reg_2019') IS NULL THEN 0 ELSE 1 END"},
+        {"SELECT srz3 FROM t; SELECT x.srz3.dbo.t, xsrz3.dbo.t, srz3x.dbo.t, srz3.people, 'srz3 '",
+         "SELECT srz3 FROM t; SELECT x.srz3.dbo.t, xsrz3.dbo.t, srz3x.dbo.t, srz3.people, 'srz3 '"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(
+            db::Catalogue::renameDatabase(QString::fromUtf8(in), QStringLiteral("srz3"), QStringLiteral("reg_2019")),
+            QString::fromUtf8(out));
+    for (const char* name : {"srz3", "reg_2019", "_x"})
+        EXPECT_TRUE(db::Catalogue::isPlainName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"", "1srz3", "srz3]; DROP TABLE x; --", "a'b", "a.b", "a b"})
+        EXPECT_FALSE(db::Catalogue::isPlainName(QString::fromLatin1(name))) << name;
+}

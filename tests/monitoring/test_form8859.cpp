@@ -22,12 +22,7 @@ protected:
 
     void SetUp() override
     {
-        if (!data.connection()
-                 .query(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'srz3'"))
-                 .value(0, 0)
-                 .toInteger())
-            data.connection().exec(QStringLiteral("ATTACH DATABASE :F AS srz3"),
-                                   {{QStringLiteral("F"), data.path() + QStringLiteral("/korvalis.srz3.db")}});
+        data.base().attachSrz3();
         zglv = data.base().insert(QStringLiteral("INSERT INTO ZGLV_PERS (FILENAME) VALUES ('L')"));
     }
     // A person of the population register attached to a doctor, with one policy; and the same
@@ -38,15 +33,17 @@ protected:
     {
         const QString fam = QStringLiteral("Фамилия%1").arg(++names);
         const qint64 id = data.base().insert(
-            QStringLiteral("INSERT INTO srz3.people (fam, im, ot, dr, w, ds, lpu, ss_doctor, enp) "
-                           "VALUES (:F, 'Имя', 'Отчество', :D, :W, :DS, '790001', :S, :E)"),
+            QStringLiteral("INSERT INTO %1 (fam, im, ot, dr, w, ds, lpu, ss_doctor, enp) "
+                           "VALUES (:F, 'Имя', 'Отчество', :D, :W, :DS, '790001', :S, :E)")
+                .arg(data.base().srz3Table(QStringLiteral("people"))),
             {{QStringLiteral("F"), fam},
              {QStringLiteral("D"), dr},
              {QStringLiteral("W"), w},
              {QStringLiteral("DS"), death ? core::Value(*death) : core::Value()},
              {QStringLiteral("S"), doctor.isEmpty() ? core::Value() : core::Value(doctor)},
              {QStringLiteral("E"), QStringLiteral("79000000000%1").arg(names, 5, 10, QLatin1Char('0'))}});
-        data.base().insert(QStringLiteral("INSERT INTO srz3.polis (pid, dbeg, dstop) VALUES (:P, :B, :E)"),
+        data.base().insert(QStringLiteral("INSERT INTO %1 (pid, dbeg, dstop) VALUES (:P, :B, :E)")
+                               .arg(data.base().srz3Table(QStringLiteral("polis"))),
                            {{QStringLiteral("P"), id},
                             {QStringLiteral("B"), dbeg},
                             {QStringLiteral("E"), dstop ? core::Value(*dstop) : core::Value()}});
@@ -118,11 +115,14 @@ TEST_P(Form8859Test, AttachedAdultsByBandDeathsOfTheMonthAndLapsedPoliciesLeftOu
     EXPECT_EQ(a.smrM2, 1);
     EXPECT_EQ(a.deaths(), 1);
     // Against the population register counted by plain SQL.
-    EXPECT_EQ(a.persons,
-              data.count(QStringLiteral(
-                  "SELECT COUNT(*) FROM srz3.people pp WHERE pp.ss_doctor = '111-111-111 11' AND pp.dr <= '2000-03-31' "
-                  "AND (pp.ds IS NULL OR pp.ds >= '2018-03-01') AND EXISTS (SELECT 1 FROM srz3.polis po WHERE "
-                  "po.pid = pp.id AND po.dbeg < '2018-03-31' AND (po.dstop IS NULL OR po.dstop > '2018-03-31'))")));
+    EXPECT_EQ(
+        a.persons,
+        data.count(
+            QStringLiteral("SELECT COUNT(*) FROM %1 pp WHERE pp.ss_doctor = '111-111-111 11' AND pp.dr <= "
+                           "'2000-03-31' AND (pp.ds IS NULL OR pp.ds >= '2018-03-01') AND EXISTS (SELECT 1 "
+                           "FROM %2 po WHERE po.pid = pp.id AND po.dbeg < '2018-03-31' AND (po.dstop IS NULL "
+                           "OR po.dstop > '2018-03-31'))")
+                .arg(data.base().srz3Table(QStringLiteral("people")), data.base().srz3Table(QStringLiteral("polis")))));
     const QStringList lines = exportSection(Section8859::FA);
     EXPECT_EQ(lines.filter(QStringLiteral("<SMR>")).size(), 1); // the second doctor has no deaths
     EXPECT_TRUE(lines.contains(QStringLiteral("         <VZST>68</VZST>")));

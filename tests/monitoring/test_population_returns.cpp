@@ -33,20 +33,15 @@ protected:
 
     void SetUp() override
     {
-        // Through the ODBC driver the population register is attached as a server would have it.
-        if (!data.connection()
-                 .query(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'srz3'"))
-                 .value(0, 0)
-                 .toInteger())
-            data.connection().exec(QStringLiteral("ATTACH DATABASE :F AS srz3"),
-                                   {{QStringLiteral("F"), data.path() + QStringLiteral("/korvalis.srz3.db")}});
+        data.base().attachSrz3();
         zglv = data.base().insert(QStringLiteral("INSERT INTO ZGLV_PERS (FILENAME) VALUES ('LPM')"));
     }
     qint64 person(const Person& p)
     {
         if (!p.enp.isEmpty())
             data.base().insert(
-                QStringLiteral("INSERT INTO srz3.people (fam, im, ot, dr, w, enp) VALUES (:F, :I, :O, :D, :W, :E)"),
+                QStringLiteral("INSERT INTO %1 (fam, im, ot, dr, w, enp) VALUES (:F, :I, :O, :D, :W, :E)")
+                    .arg(data.base().srz3Table(QStringLiteral("people"))),
                 {{QStringLiteral("F"), p.fam},
                  {QStringLiteral("I"), p.im},
                  {QStringLiteral("O"), p.ot},
@@ -154,14 +149,17 @@ TEST_P(PopulationReturnsTest, DispensarisationCountsBothKindsAndListsACaseOncePe
     EXPECT_TRUE(lines.contains(QStringLiteral("         <ENP>7900000000000002</ENP>")));
     EXPECT_EQ(lines.filter(QStringLiteral("<P_OTK>0</P_OTK>")).size(), 3);
     // The list against the month's paid adult cases with a code of the list, counted over the base tables.
-    EXPECT_EQ(lines.filter(QStringLiteral("<ZAP>")).size(),
-              data.count(QStringLiteral(
-                  "SELECT COUNT(*) FROM (SELECT DISTINCT s.ID_SLUCH, CASE WHEN u.CODE_USL LIKE '6%' THEN 1 ELSE 0 END "
-                  "FROM SLUCH s JOIN Z_SL z ON z.ID_Z_SL = s.ID_Z_SL JOIN USL u ON u.ID_SLUCH = s.ID_SLUCH "
-                  "JOIN PACIENT pa ON pa.ID_PACIENT = s.ID_PACIENT JOIN PERS p ON p.ID_PERS = pa.ID_PERS "
-                  "WHERE s.eperiod = '2018 03' AND z.OPLATA = 1 AND (u.CODE_USL LIKE '36.%' OR u.CODE_USL LIKE '37.%' "
-                  "OR u.CODE_USL LIKE '60.%') AND u.CODE_USL <> '36.22' AND p.DR < '2000-03-05' "
-                  "AND (p.VPOLIS = 3 OR EXISTS (SELECT 1 FROM srz3.people pp WHERE pp.fam = p.FAM))) AS x")));
+    EXPECT_EQ(
+        lines.filter(QStringLiteral("<ZAP>")).size(),
+        data.count(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM (SELECT DISTINCT s.ID_SLUCH, CASE WHEN u.CODE_USL LIKE '6%' THEN 1 ELSE 0 END "
+                "FROM SLUCH s JOIN Z_SL z ON z.ID_Z_SL = s.ID_Z_SL JOIN USL u ON u.ID_SLUCH = s.ID_SLUCH "
+                "JOIN PACIENT pa ON pa.ID_PACIENT = s.ID_PACIENT JOIN PERS p ON p.ID_PERS = pa.ID_PERS "
+                "WHERE s.eperiod = '2018 03' AND z.OPLATA = 1 AND (u.CODE_USL LIKE '36.%' OR u.CODE_USL LIKE '37.%' "
+                "OR u.CODE_USL LIKE '60.%') AND u.CODE_USL <> '36.22' AND p.DR < '2000-03-05' "
+                "AND (p.VPOLIS = 3 OR EXISTS (SELECT 1 FROM %1 pp WHERE pp.fam = p.FAM))) AS x")
+                .arg(data.base().srz3Table(QStringLiteral("people")))));
     testing_support::expectSameAsSample(path, QStringLiteral("GT79180001.xml"));
 }
 
@@ -201,7 +199,7 @@ TEST_P(PopulationReturnsTest, HospitalisationTakesTheThreeCardiovascularGroupsOf
 TEST_P(PopulationReturnsTest, WithoutThePopulationRegisterTheExportFailsWithNoFileAndNoStamp)
 {
     person(Person());
-    data.connection().exec(QStringLiteral("DETACH DATABASE srz3"));
+    data.base().removeSrz3();
     for (const ReturnKind* kind : std::initializer_list<const ReturnKind*>{new DispReturn, new GospReturn}) {
         const std::unique_ptr<const ReturnKind> owned(kind);
         ReturnJournal journal(data.connection(), *kind);

@@ -252,3 +252,51 @@ TEST(UniversalQuery, SettingsReadBackAtTheNextStart)
     EXPECT_EQ(s.level2, QString());
     EXPECT_EQ(s.level3, QString());
 }
+
+// A comparison's value is bound as its field's type, written as users type it (a decimal comma,
+// the Russian date); a text that cannot be of the type is refused naming the condition's field,
+// and the Like operators keep their pattern text whatever the field.
+TEST(UniversalQuery, ComparisonsBindTheValueAsTheFieldsType)
+{
+    using T = core::Value::Type;
+    struct Case {
+        Operator op;
+        const char* value;
+        T type;
+        std::optional<core::Value> bound; // nothing: refused
+    } cases[] = {
+        {Operator::Equal, " 12 ", T::Integer, core::Value(qint64(12))},
+        {Operator::Less, "1,5", T::Decimal, core::Value(*core::Decimal::parse(u"1.5"))},
+        {Operator::AtLeast, "05.03.2018", T::DateTime, core::Value(QDate(2018, 3, 5))},
+        {Operator::Greater, "2018-03-05", T::DateTime, core::Value(QDate(2018, 3, 5))},
+        {Operator::NotEqual, " как есть ", T::Text, core::Value(QStringLiteral(" как есть "))},
+        {Operator::StartsWith, "1", T::Integer, core::Value(QStringLiteral("1%"))},
+        {Operator::NotEqual, "нет такого значения", T::Integer, std::nullopt},
+        {Operator::Equal, "", T::Integer, std::nullopt},
+        {Operator::Equal, "1,5", T::Integer, std::nullopt},
+        {Operator::Equal, "31.02.2018", T::DateTime, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        UniversalChoices c = base();
+        c.conditions[1] = {true, kProfil, k.op, QString::fromUtf8(k.value), {}};
+        const FieldTypes types{T::Text, k.type, T::Text};
+        const std::optional<QString> refused = valueRefusal(c, types);
+        EXPECT_EQ(refused.has_value(), !k.bound) << k.value;
+        if (refused) {
+            EXPECT_TRUE(refused->contains(kProfil.name) && refused->startsWith(QStringLiteral("Условие 2")))
+                << refused->toStdString();
+            continue;
+        }
+        const Statement s = assembleBatch(batchTemplate(), c, db::Dialect::SqlServer, types);
+        ASSERT_NE(s.params.find(QStringLiteral("Field2")), nullptr) << k.value;
+        EXPECT_EQ(*s.params.find(QStringLiteral("Field2")), *k.bound) << k.value;
+    }
+    // "Входит": every item typed, any item that cannot be refused.
+    UniversalChoices in = base();
+    in.conditions[0] = {true, kUslOk, Operator::In, {}, QStringLiteral("1, 3")};
+    const FieldTypes ints{T::Integer, T::Text, T::Text};
+    const Statement s = assembleBatch(batchTemplate(), in, db::Dialect::SqlServer, ints);
+    EXPECT_EQ(*s.params.find(QStringLiteral("Field1_2")), core::Value(qint64(3)));
+    in.conditions[0].inText = QStringLiteral("1,три");
+    EXPECT_TRUE(valueRefusal(in, ints).value_or(QString()).contains(QStringLiteral("«три»")));
+}

@@ -10,6 +10,7 @@
 #include "reports/UniversalReport.h"
 
 #include <QDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -249,22 +250,42 @@ TEST_P(UniversalTotals, InterruptStopsTheBatchAndLeavesTheConnectionUsable)
 
 INSTANTIATE_TEST_SUITE_P(Engines, UniversalTotals, ::testing::ValuesIn(testing_support::testEngines()));
 
+// Each field compared with one of its own values finds rows; compared with a text that no number
+// or date can be, a text field finds rows and any other field is refused by name before the engine
+// sees the text, the same way on every engine.
 TEST_P(UniversalTotals, EveryCatalogueFieldWorksAsLevelAndAsCondition)
 {
     UniversalReport report(k->connection());
     const QList<ReportField> fields = report.fields();
     ASSERT_GE(fields.size(), 15);
+    const QString foreign = QStringLiteral("нет такого значения");
+    QStringList refused;
     for (const ReportField& f : fields) {
         UniversalChoices c;
         c.period = false;
         c.levels = {f, {}, {}};
-        c.conditions[0] = {true, f, Operator::NotEqual, QStringLiteral("нет такого значения"), {}};
+        c.conditions[0] = {true, f, Operator::Equal, {}, {}};
         try {
-            EXPECT_GT(run(c).rowCount(), 0) << f.name.toStdString();
-            c.conditions[0].field = f;
-            EXPECT_NO_THROW(report.values(c, 0)) << f.name.toStdString();
+            const QStringList values = report.values(c, 0);
+            const auto own = std::find_if(values.begin(), values.end(), [](const QString& v) { return !v.isEmpty(); });
+            ASSERT_NE(own, values.end()) << f.name.toStdString();
+            c.conditions[0].value = *own;
+            EXPECT_GT(run(c).rowCount(), 0) << f.name.toStdString() << " = " << own->toStdString();
+            c.conditions[0] = {true, f, Operator::NotEqual, foreign, {}};
+            try {
+                EXPECT_GT(run(c).rowCount(), 0) << f.name.toStdString();
+                EXPECT_FALSE(report.refusal(c)) << f.name.toStdString();
+            } catch (const db::Error& e) {
+                ADD_FAILURE() << f.field.toStdString() << ": " << e.message().toStdString();
+            } catch (const core::Error& e) {
+                EXPECT_EQ(std::optional<QString>(e.message()), report.refusal(c));
+                EXPECT_TRUE(e.message().contains(f.name) && e.message().contains(foreign)) << e.message().toStdString();
+                refused.append(f.name);
+            }
         } catch (const db::Error& e) {
             ADD_FAILURE() << f.field.toStdString() << ": " << e.message().toStdString();
         }
     }
+    EXPECT_TRUE(refused.contains(kUslOk.name)) << refused.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(refused.contains(kDs.name));
 }

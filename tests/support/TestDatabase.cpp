@@ -99,6 +99,8 @@ KorvalisDatabase::KorvalisDatabase(const QString& engine, const QTemporaryDir& d
         s.odbc = server;
         s.database = serverDatabaseName();
         if (schema) {
+            s.srz3Database = s.database + QStringLiteral("_srz3");
+            srz3Database_ = s.srz3Database;
             // KORVALIS_TEST_COLLATION="" for a server that only takes its own default collation.
             const QByteArray collation = qgetenv("KORVALIS_TEST_COLLATION");
             withCatalogueRetries([&] {
@@ -137,7 +139,6 @@ KorvalisDatabase::~KorvalisDatabase()
 {
     if (serverDatabase_.isEmpty())
         return;
-    const QString drop = QStringLiteral("DROP DATABASE ") + db::quoteSqlServerName(serverDatabase_);
     try {
         // A test may have broken its connection (a cancelled statement): the drop takes a new one.
         connection_.reset();
@@ -145,10 +146,47 @@ KorvalisDatabase::~KorvalisDatabase()
         s.odbc = qEnvironmentVariable("KORVALIS_TEST_ODBC");
         const auto c = db::connect(s);
         c->exec(QStringLiteral("USE master"));
-        withCatalogueRetries([&] { c->exec(drop); });
+        for (const QString& db : {serverDatabase_, srz3Database_}) {
+            if (db.isEmpty())
+                continue;
+            // A test may have dropped its population register itself.
+            if (c->query(QStringLiteral("SELECT DB_ID(:NAME) AS id"), {{QStringLiteral("NAME"), db}})
+                    .value(0, 0)
+                    .isNull())
+                continue;
+            withCatalogueRetries([&] { c->exec(QStringLiteral("DROP DATABASE ") + db::quoteSqlServerName(db)); });
+        }
     } catch (const db::Error& e) {
         qWarning("test database %s not dropped: %s", qPrintable(serverDatabase_), qPrintable(e.message()));
     }
+}
+
+QString KorvalisDatabase::srz3Table(const QString& table) const
+{
+    if (!srz3Database_.isEmpty())
+        return db::quoteSqlServerName(srz3Database_) + QStringLiteral(".dbo.") + table;
+    return QStringLiteral("srz3.") + table;
+}
+
+void KorvalisDatabase::attachSrz3()
+{
+    if (!throughOdbc_ ||
+        connection_->query(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'srz3'"))
+            .value(0, 0)
+            .toInteger())
+        return;
+    connection_->exec(QStringLiteral("ATTACH DATABASE :F AS srz3"),
+                      {{QStringLiteral("F"), db::SqliteConnection::sidePath(file_, QStringLiteral("srz3"))}});
+}
+
+void KorvalisDatabase::removeSrz3()
+{
+    if (srz3Database_.isEmpty()) {
+        connection_->exec(QStringLiteral("DETACH DATABASE srz3"));
+        return;
+    }
+    const QString drop = QStringLiteral("DROP DATABASE ") + db::quoteSqlServerName(srz3Database_);
+    withCatalogueRetries([&] { connection_->exec(drop); });
 }
 
 QString missingFeature(db::Connection& connection, Feature feature)
@@ -186,6 +224,8 @@ std::unique_ptr<db::Connection> KorvalisDatabase::openAnother() const
     if (!serverDatabase_.isEmpty()) {
         db::ConnectionSettings s;
         s.odbc = qEnvironmentVariable("KORVALIS_TEST_ODBC");
+        if (!srz3Database_.isEmpty())
+            s.srz3Database = srz3Database_;
         auto c = db::connect(s);
         c->exec(QStringLiteral("USE ") + db::quoteSqlServerName(serverDatabase_));
         return c;

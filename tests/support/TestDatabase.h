@@ -42,9 +42,18 @@ public:
     // A second connection to this same database, as another workstation would open it.
     std::unique_ptr<db::Connection> openAnother() const;
 
+    // The population register (srz3): on a server each test database has one of its own.
+    // A table of it as plain SQL names it on this engine.
+    QString srz3Table(const QString& table) const;
+    // Attached through the SQLite ODBC driver as the embedded engine attaches it (once).
+    void attachSrz3();
+    // Detached, or dropped on a server: the register is missing.
+    void removeSrz3();
+
 private:
     std::unique_ptr<db::Connection> connection_;
     QString serverDatabase_; // set when the database lives on a server
+    QString srz3Database_;   // its population register there
     QString file_;           // the SQLite file otherwise
     bool throughOdbc_ = false;
 };

@@ -40,6 +40,15 @@ bool isDateTime(const QString& declared)
     return declaredType(declared).type == core::Value::Type::DateTime;
 }
 
+// "YYYY-MM-DD HH:MM…" with a "T": the form every server language reads as year, month, day.
+QByteArray isoDateTime(QByteArrayView bytes)
+{
+    QByteArray iso = bytes.toByteArray();
+    if (iso.size() > 10 && iso[10] == ' ')
+        iso[10] = 'T';
+    return iso;
+}
+
 // A declared type as the server's catalogue spells it, safe to stand in the WITH clause.
 QString withType(const QString& declared)
 {
@@ -68,57 +77,59 @@ OpenJsonRows openJsonRows(const BatchTable& table, const std::vector<int>& colum
     OpenJsonRows result;
     result.mapped.resize(width);
     QByteArray& out = result.json;
-    out.reserve(qsizetype(rows * width * 12 + text.size() + 2));
+    out.reserve(qsizetype(rows * width * 10 + text.size() + 2));
     out.append('[');
     for (std::size_t r = 0; r < rows; ++r) {
-        out.append(r == 0 ? "{" : ",{");
-        bool first = true;
+        out.append(r == 0 ? "[" : ",[");
         for (std::size_t i = 0; i < width; ++i) {
             const Cell& c = cells[r * width + i];
-            if (c.kind == Cell::Kind::Null)
-                continue; // a key left out reads as NULL
-            if (!first)
+            if (i > 0)
                 out.append(',');
-            first = false;
-            out.append("\"c").append(QByteArray::number(qulonglong(i))).append("\":");
             const QByteArrayView bytes(text.constData() + c.integer, c.kind == Cell::Kind::Text ? c.size : 0);
             switch (c.kind) {
+            case Cell::Kind::Null: out.append("null"); break;
             case Cell::Kind::Integer: out.append(QByteArray::number(c.integer)); break;
             case Cell::Kind::Real: out.append(QByteArray::number(c.real, 'g', 17)); break;
             case Cell::Kind::Blob:
                 throw Error(Error::Kind::Parameter,
                             QStringLiteral("поле %1.%2: двоичные значения через OPENJSON не передаются")
                                 .arg(table.name, table.columns[columns[i]]));
-            default:
-                if (dates[i] && bytes.size() > 10 && bytes[10] == ' ') {
-                    QByteArray iso = bytes.toByteArray();
-                    iso[10] = 'T';
-                    appendJsonString(out, iso, result.mapped[i], result.privateUse);
-                } else {
+            case Cell::Kind::Text:
+                if (dates[i])
+                    appendJsonString(out, isoDateTime(bytes), result.mapped[i], result.privateUse);
+                else
                     appendJsonString(out, bytes, result.mapped[i], result.privateUse);
-                }
             }
         }
-        out.append('}');
+        out.append(']');
     }
     out.append(']');
     return result;
 }
 
-QString openJsonInsert(const BatchTable& table, const std::vector<int>& columns, const std::vector<QByteArray>& mapped)
+QString openJsonInsert(const BatchTable& table, const std::vector<int>& columns, const std::vector<QByteArray>& mapped,
+                       const std::vector<int>& constants)
 {
     QStringList names, values, with;
     bool key = false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int col = columns[i];
-        const QString name = quotedName(table.columns[col]);
-        names.append(name);
+    auto typeOf = [&](int col) {
         const QString type = withType(table.types.value(col));
         if (declaredType(type).type == core::Value::Type::Bytes)
             throw Error(Error::Kind::Parameter,
                         QStringLiteral("поле %1.%2: двоичные значения через OPENJSON не передаются")
                             .arg(table.name, table.columns[col]));
-        with.append(QStringLiteral("%1 %2 '$.c%3'").arg(name, type).arg(i));
+        // Read as datetime2, which takes the ISO text for what it is, and stored by the INSERT's own
+        // conversion: Babelfish reads text as datetime several times slower than any other type.
+        if (type.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0 ||
+            type.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("datetime2(3)");
+        return type;
+    };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int col = columns[i];
+        const QString name = quotedName(table.columns[col]);
+        names.append(name);
+        with.append(QStringLiteral("%1 %2 '$[%3]'").arg(name, typeOf(col)).arg(i));
         QString value = name;
         if (i < mapped.size() && !mapped[i].isEmpty()) {
             // A binary collation: other collations may take private-use characters for nothing.
@@ -130,6 +141,12 @@ QString openJsonInsert(const BatchTable& table, const std::vector<int>& columns,
                             .arg(int(uchar(ch)));
         }
         values.append(value);
+        key = key || col == table.identity;
+    }
+    for (std::size_t i = 0; i < constants.size(); ++i) {
+        const int col = constants[i];
+        names.append(quotedName(table.columns[col]));
+        values.append(QStringLiteral("CAST(:K%1 AS %2)").arg(i).arg(typeOf(col)));
         key = key || col == table.identity;
     }
     const QString into = quotedName(table.name);
@@ -148,7 +165,7 @@ OdbcBulkEngine::~OdbcBulkEngine() = default;
 bool OdbcBulkEngine::available(Connection& connection, QString* why)
 {
     try {
-        connection.query(QStringLiteral("SELECT count(*) AS n FROM OPENJSON(N'[{\"c0\":1}]') WITH (c0 int '$.c0')"));
+        connection.query(QStringLiteral("SELECT count(*) AS n FROM OPENJSON(N'[[1]]') WITH (c0 int '$[0]')"));
         return true;
     } catch (const Error& e) {
         if (why)
@@ -178,61 +195,106 @@ qint64 OdbcBulkEngine::firstKey(const BatchTable& table)
     return std::max(at, r.value(0, u"stored").toInteger()) + 1;
 }
 
+namespace {
+
+bool sameCell(const Cell& a, const Cell& b, const QByteArray& text)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Cell::Kind::Null: return true;
+    case Cell::Kind::Integer: return a.integer == b.integer;
+    case Cell::Kind::Real: return a.real == b.real;
+    default:
+        return QByteArrayView(text.constData() + a.integer, a.size) ==
+               QByteArrayView(text.constData() + b.integer, b.size);
+    }
+}
+
+} // namespace
+
+// Columns no row of the batch gives go unnamed, and a column that holds one value in every row
+// goes as one parameter: the server's cost grows with the values it reads from the text.
 void OdbcBulkEngine::insert(const BatchTable& table, const std::vector<int>& columns, const std::vector<Cell>& cells,
                             std::size_t rows, const QByteArray& text)
 {
-    // Columns no row of the batch gives go unnamed: the server's cost grows with columns times rows.
-    std::vector<int> given;
-    std::vector<std::size_t> at;
     const std::size_t width = columns.size();
+    std::vector<std::size_t> varying, fixed;
     for (std::size_t i = 0; i < width; ++i) {
         bool any = table.hasDefault[std::size_t(columns[i])];
-        for (std::size_t r = 0; r < rows && !any; ++r)
-            any = cells[r * width + i].kind != Cell::Kind::Null;
-        if (any) {
-            given.push_back(columns[i]);
-            at.push_back(i);
+        bool same = rows > 1 && columns[i] != table.identity;
+        for (std::size_t r = 0; r < rows && (!any || same); ++r) {
+            const Cell& c = cells[r * width + i];
+            any = any || c.kind != Cell::Kind::Null;
+            same = same && sameCell(c, cells[i], text);
         }
+        if (any)
+            (same ? fixed : varying).push_back(i);
     }
-    std::vector<Cell> kept;
-    if (given.size() < width) {
-        kept.reserve(rows * given.size());
-        for (std::size_t r = 0; r < rows; ++r) {
-            for (std::size_t i : at)
-                kept.push_back(cells[r * width + i]);
-        }
+    if (varying.empty() && !fixed.empty()) {
+        varying.push_back(fixed.back());
+        fixed.pop_back();
     }
-    const std::vector<Cell>& sent = given.size() < width ? kept : cells;
-    insertGiven(table, given.size() < width ? given : columns, sent, rows, text);
+    Batch b;
+    for (std::size_t i : varying)
+        b.columns.push_back(columns[i]);
+    b.cells.reserve(rows * varying.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t i : varying)
+            b.cells.push_back(cells[r * width + i]);
+    }
+    for (std::size_t i : fixed) {
+        b.constants.push_back(columns[i]);
+        const Cell& c = cells[i];
+        const bool date = isDateTime(table.types.value(columns[i])) && c.kind == Cell::Kind::Text;
+        b.values.push_back(
+            date ? core::Value(QString::fromLatin1(isoDateTime(QByteArrayView(text.constData() + c.integer, c.size))))
+                 : valueOf(c, text));
+    }
+    insertGiven(table, b, rows, text);
 }
 
-void OdbcBulkEngine::insertGiven(const BatchTable& table, const std::vector<int>& columns,
-                                 const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text)
+void OdbcBulkEngine::insertGiven(const BatchTable& table, const Batch& b, std::size_t rows, const QByteArray& text)
 {
     try {
-        const OpenJsonRows json = openJsonRows(table, columns, cells, rows, text);
+        const OpenJsonRows json = openJsonRows(table, b.columns, b.cells, rows, text);
         if (json.privateUse) {
-            insertOneByOne(table, columns, cells, rows, text);
+            insertOneByOne(table, b, rows, text);
             return;
         }
-        connection_.exec(openJsonInsert(table, columns, json.mapped),
-                         {{QStringLiteral("J"), QString::fromUtf8(json.json)}});
+        Params params{{QStringLiteral("J"), QString::fromUtf8(json.json)}};
+        for (std::size_t i = 0; i < b.values.size(); ++i)
+            params.set(QStringLiteral("K%1").arg(i), b.values[i]);
+        connection_.exec(openJsonInsert(table, b.columns, json.mapped, b.constants), params);
     } catch (const Error& e) {
         failIn(table, e);
     }
 }
 
 // Rows whose texts hold the characters the JSON path borrows: one statement each, as plain values.
-void OdbcBulkEngine::insertOneByOne(const BatchTable& table, const std::vector<int>& columns,
-                                    const std::vector<Cell>& cells, std::size_t rows, const QByteArray& text)
+void OdbcBulkEngine::insertOneByOne(const BatchTable& table, const Batch& b, std::size_t rows, const QByteArray& text)
 {
+    std::vector<int> columns = b.columns;
+    columns.insert(columns.end(), b.constants.begin(), b.constants.end());
+    QByteArray bytes = text;
+    std::vector<Cell> constants;
+    for (const core::Value& v : b.values)
+        constants.push_back(cellOf(v, bytes));
+    std::vector<Cell> cells;
+    cells.reserve(rows * columns.size());
+    const std::size_t width = b.columns.size();
+    for (std::size_t r = 0; r < rows; ++r) {
+        cells.insert(cells.end(), b.cells.begin() + std::ptrdiff_t(r * width),
+                     b.cells.begin() + std::ptrdiff_t((r + 1) * width));
+        cells.insert(cells.end(), constants.begin(), constants.end());
+    }
     auto& inserter = inserters_[Key{&table, columns}];
     if (!inserter)
         inserter = std::make_unique<RowInserter>(connection_, table.name, table.names(columns), QString());
     const bool key = std::find(columns.begin(), columns.end(), table.identity) != columns.end();
     if (key)
         connection_.exec(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(quotedName(table.name)));
-    inserter->insertCells(cells, rows, text);
+    inserter->insertCells(cells, rows, bytes);
     if (key)
         connection_.exec(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(quotedName(table.name)));
 }

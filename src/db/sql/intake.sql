@@ -23,6 +23,32 @@ FROM sys.columns AS c
 WHERE c.object_id = OBJECT_ID(:TABLE)
 ORDER BY c.column_id
 
+-- name: all_table_columns
+-- engine: sqlite
+SELECT m.name AS tbl, p.name, p.type, CASE WHEN p.pk = 1 AND upper(p.type) = 'INTEGER' THEN 1 ELSE 0 END AS is_identity,
+       CASE WHEN p.dflt_value IS NULL THEN 0 ELSE 1 END AS has_default
+FROM sqlite_master AS m, pragma_table_info(m.name) AS p
+WHERE m.type = 'table'
+ORDER BY m.name, p.cid
+
+-- name: all_table_columns
+-- engine: sqlserver
+SELECT t.name AS tbl, c.name,
+       TYPE_NAME(c.user_type_id)
+       + CASE WHEN TYPE_NAME(c.user_type_id) IN ('numeric', 'decimal')
+              THEN '(' + CAST(c.precision AS varchar(3)) + ',' + CAST(c.scale AS varchar(3)) + ')'
+              WHEN TYPE_NAME(c.user_type_id) IN ('nvarchar', 'nchar', 'varchar', 'char')
+              THEN '(' + CASE WHEN c.max_length = -1 THEN 'max'
+                              WHEN TYPE_NAME(c.user_type_id) IN ('nvarchar', 'nchar') THEN CAST(c.max_length / 2 AS varchar(5))
+                              ELSE CAST(c.max_length AS varchar(5)) END + ')'
+              ELSE '' END AS type,
+       CAST(c.is_identity AS int) AS is_identity,
+       CASE WHEN c.default_object_id = 0 THEN 0 ELSE 1 END AS has_default
+FROM sys.columns AS c
+JOIN sys.tables AS t ON t.object_id = c.object_id
+WHERE t.schema_id = SCHEMA_ID()
+ORDER BY t.name, c.column_id
+
 -- name: shems_insert
 INSERT INTO shems (version, tip, xsd) VALUES (:VERSION, :TIP, :XSD)
 

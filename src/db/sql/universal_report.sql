@@ -246,3 +246,17 @@ select distinct plat from files
 
 -- name: reports_universal_org_name
 select NAME from MCOD where COD = :COD
+
+-- name: reports_universal_field_type
+-- engine: sqlserver
+select top 0
+
+as v
+from vAll
+
+-- name: reports_universal_field_type
+-- engine: sqlite
+select v from (select
+
+as v
+from vAll) as t where v is not null limit 1
