@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "monitoring/ReturnXml.h"
 
+#include <functional>
 #include <map>
 
 namespace monitoring {
@@ -98,6 +99,24 @@ void tail(ReturnDocument& doc, const QString& section)
     doc.close(u"SVED_PR_GS");
 }
 
+// The whole document of either return: the head with its counts, one ZAP per case with the
+// patient and the kind's own case elements, the tail.
+QByteArray populationDocument(const db::ResultSet& rs, const JournalRow& row, const QString& exportDate,
+                              const QString& section, const QString& countElement, const QList<GroupCounts>& counts,
+                              const std::function<void(ReturnDocument&, int)>& caseElements)
+{
+    ReturnDocument doc;
+    head(doc, row, exportDate, section, countElement, counts);
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        patient(doc, rs, i, i + 1);
+        caseElements(doc, i);
+        doc.close(u"SLUCH");
+        doc.close(u"ZAP");
+    }
+    tail(doc, section);
+    return doc.bytes();
+}
+
 } // namespace
 
 void openSvedPrGs(ReturnDocument& doc, const JournalRow& row, const QString& exportDate)
@@ -156,24 +175,19 @@ QByteArray DispReturn::document(db::Connection& connection, const JournalRow& ro
     progress.begin(QStringLiteral("Диспансеризация: %1").arg(row.fileName), 2);
     const db::ResultSet rs = cases(connection, row.period());
     progress.advance(1);
-    ReturnDocument doc;
-    const QString section = QStringLiteral("SV_PR_GT");
-    head(doc, row, exportDate, section, QStringLiteral("GT_POKL"), counts(rs));
     const int group = rs.requireColumn(u"C_POKL");
-    for (int i = 0; i < rs.rowCount(); ++i) {
-        patient(doc, rs, i, i + 1);
-        doc.toxml(rs, i, ValueKind::Text, QStringLiteral("IDCASE"));
-        doc.element(u"DISP", rs.value(i, group).toInteger() == 5 ? u"ОПВ" : u"ДВ1", 9);
-        doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_1"));
-        doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_2"));
-        doc.toxml(rs, i, ValueKind::Text, QStringLiteral("P_OTK"));
-        doc.close(u"SLUCH");
-        doc.close(u"ZAP");
-    }
-    tail(doc, section);
+    QByteArray bytes = populationDocument(rs, row, exportDate, QStringLiteral("SV_PR_GT"), QStringLiteral("GT_POKL"),
+                                          counts(rs), [&](ReturnDocument& doc, int i) {
+                                              doc.toxml(rs, i, ValueKind::Text, QStringLiteral("IDCASE"));
+                                              doc.element(u"DISP",
+                                                          rs.value(i, group).toInteger() == 5 ? u"ОПВ" : u"ДВ1", 9);
+                                              doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_1"));
+                                              doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_2"));
+                                              doc.toxml(rs, i, ValueKind::Text, QStringLiteral("P_OTK"));
+                                          });
     progress.advance(2);
     progress.end();
-    return doc.bytes();
+    return bytes;
 }
 
 QStringList GospReturn::periods(db::Connection& connection) const
@@ -224,25 +238,20 @@ QByteArray GospReturn::document(db::Connection& connection, const JournalRow& ro
     progress.begin(QStringLiteral("Госпитализации: %1").arg(row.fileName), 2);
     const db::ResultSet rs = cases(connection, row.period());
     progress.advance(1);
-    ReturnDocument doc;
-    const QString section = QStringLiteral("SV_PR_GV");
-    head(doc, row, exportDate, section, QStringLiteral("GV_POKL"), counts(rs));
     const int vidpomColumn = rs.requireColumn(u"VIDPOM");
-    for (int i = 0; i < rs.rowCount(); ++i) {
-        patient(doc, rs, i, i + 1);
-        doc.toxml(rs, i, ValueKind::Text, QStringLiteral("IDCASE"));
-        doc.toxml(rs, i, ValueKind::Text, QStringLiteral("USL_OK"));
-        doc.element(u"VIDPOM", vidpom(core::valueText(rs.value(i, vidpomColumn))), 9);
-        doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_1"));
-        doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_2"));
-        doc.toxml(rs, i, ValueKind::Text, QStringLiteral("DS1"));
-        doc.close(u"SLUCH");
-        doc.close(u"ZAP");
-    }
-    tail(doc, section);
+    QByteArray bytes = populationDocument(rs, row, exportDate, QStringLiteral("SV_PR_GV"), QStringLiteral("GV_POKL"),
+                                          counts(rs), [&](ReturnDocument& doc, int i) {
+                                              doc.toxml(rs, i, ValueKind::Text, QStringLiteral("IDCASE"));
+                                              doc.toxml(rs, i, ValueKind::Text, QStringLiteral("USL_OK"));
+                                              doc.element(u"VIDPOM", vidpom(core::valueText(rs.value(i, vidpomColumn))),
+                                                          9);
+                                              doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_1"));
+                                              doc.toxml(rs, i, ValueKind::Date, QStringLiteral("DATE_2"));
+                                              doc.toxml(rs, i, ValueKind::Text, QStringLiteral("DS1"));
+                                          });
     progress.advance(2);
     progress.end();
-    return doc.bytes();
+    return bytes;
 }
 
 } // namespace monitoring
